@@ -1,0 +1,14 @@
+#include "platform/runtime/fatal.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace orvek::platform::runtime {
+
+void fatal(std::string_view message) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace orvek::platform::runtime
