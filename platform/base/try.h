@@ -13,17 +13,17 @@
 #define ORVEK_CONCAT_INNER(a, b) a##b
 #define ORVEK_CONCAT(a, b) ORVEK_CONCAT_INNER(a, b)
 
-#define ORVEK_TRY_IMPL(tmp, decl, expr)                   \
-  auto tmp = (expr);                                      \
-  if (!tmp.has_value()) [[unlikely]]                      \
-    return std::unexpected(std::move(tmp).error());       \
+#define ORVEK_TRY_IMPL(tmp, decl, expr)             \
+  auto tmp = (expr);                                \
+  if (!tmp.has_value()) [[unlikely]]                \
+    return std::unexpected(std::move(tmp).error()); \
   decl = std::move(tmp).value()
 
 #define ORVEK_TRY(decl, expr) ORVEK_TRY_IMPL(ORVEK_CONCAT(orvek_try_, __LINE__), decl, expr)
 
-#define ORVEK_TRY_VOID(expr)                                                   \
-  do {                                                                         \
-    auto orvek_try_void = (expr);                                              \
-    if (!orvek_try_void.has_value()) [[unlikely]]                              \
-      return std::unexpected(std::move(orvek_try_void).error());               \
+#define ORVEK_TRY_VOID(expr)                                     \
+  do {                                                           \
+    auto orvek_try_void = (expr);                                \
+    if (!orvek_try_void.has_value()) [[unlikely]]                \
+      return std::unexpected(std::move(orvek_try_void).error()); \
   } while (false)
