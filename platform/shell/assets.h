@@ -28,7 +28,7 @@ class AssetProvider {
  public:
   virtual ~AssetProvider() = default;
   // Called once with the application when it starts.
-  virtual void setup(App& app) { (void)app; }
+  virtual void setup(App& app) const { (void)app; }
   // The plain bytes of the asset under `key` ("/index.html"), or nothing.
   virtual std::optional<std::vector<std::uint8_t>> get(std::string_view key) const = 0;
   virtual std::vector<AssetEntry> list() const = 0;

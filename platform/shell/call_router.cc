@@ -27,6 +27,8 @@ CallRouter::CallRouter(std::string invoke_key, std::shared_ptr<const CommandAuth
       facilities_(std::move(facilities)),
       dispatcher_(std::move(dispatcher)) {}
 
+bool CallRouter::accepts(std::string_view key) const { return keys_match(key, key_); }
+
 bool CallRouter::route(std::string_view key, Invocation& call) const {
   if (!keys_match(key, key_)) return false;
 

@@ -24,6 +24,8 @@ class CallRouter {
   // (the backend then discards the call without running anything). Otherwise the call is
   // answered or handed on, and true.
   bool route(std::string_view key, Invocation& call) const;
+  // Whether `key` is the invoke key; a backend checks it before it builds an invocation.
+  bool accepts(std::string_view key) const;
 
   const std::string& invoke_key() const { return key_; }
 

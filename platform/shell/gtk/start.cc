@@ -1,10 +1,13 @@
 #include "platform/shell/app_builder.h"
+#include "platform/shell/gtk/gtk_app.h"
 
 namespace orvek::platform::shell {
 
 std::expected<int, std::string> AppBuilder::start(Manifest manifest) {
-  (void)manifest;
-  return std::unexpected(std::string("the GTK backend is not built yet"));
+  auto app = gtk::GtkShellApp::create(std::make_shared<const Manifest>(std::move(manifest)),
+                                      dispatcher_);
+  if (!app) return std::unexpected(app.error());
+  return (*app)->run(setup_);
 }
 
 }  // namespace orvek::platform::shell

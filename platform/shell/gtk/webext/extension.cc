@@ -1,0 +1,127 @@
+// The web-process side of the call path. Installs the native call function into every frame
+// of the main script world; each call goes to the UI process together with the address of the
+// document that made it, as this process knows it, so a page can neither forge it nor race it
+// with a navigation.
+#include <jsc/jsc.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kNativeName = "__ovIpc";
+constexpr const char* kInvokeMessage = "ov-invoke";
+
+struct FrameBinding {
+  WebKitWebPage* page;  // referenced
+  WebKitFrame* frame;   // referenced
+};
+
+void free_binding(gpointer data) {
+  auto* b = static_cast<FrameBinding*>(data);
+  g_object_unref(b->page);
+  g_object_unref(b->frame);
+  delete b;
+}
+
+struct PendingCall {
+  JSCValue* resolve;  // referenced
+  JSCValue* reject;   // referenced
+};
+
+void reject_with(PendingCall* call, const char* text) {
+  JSCContext* ctx = jsc_value_get_context(call->reject);
+  JSCValue* reason = jsc_value_new_string(ctx, text);
+  JSCValue* r = jsc_value_function_call(call->reject, JSC_TYPE_VALUE, reason, G_TYPE_NONE);
+  if (r) g_object_unref(r);
+  g_object_unref(reason);
+}
+
+void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* call = static_cast<PendingCall*>(data);
+  GError* error = nullptr;
+  WebKitUserMessage* reply =
+      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
+  if (!reply) {
+    reject_with(call, error ? error->message : "the call was not delivered");
+    if (error) g_error_free(error);
+  } else {
+    const char* name = webkit_user_message_get_name(reply);
+    GVariant* params = webkit_user_message_get_parameters(reply);
+    const char* text = params && g_variant_is_of_type(params, G_VARIANT_TYPE_STRING)
+                           ? g_variant_get_string(params, nullptr)
+                           : "";
+    if (std::strcmp(name, "ok") == 0) {
+      JSCContext* ctx = jsc_value_get_context(call->resolve);
+      JSCValue* value = jsc_value_new_from_json(ctx, text);
+      if (!value) value = jsc_value_new_null(ctx);
+      JSCValue* r = jsc_value_function_call(call->resolve, JSC_TYPE_VALUE, value, G_TYPE_NONE);
+      if (r) g_object_unref(r);
+      g_object_unref(value);
+    } else {
+      reject_with(call, text);
+    }
+    g_object_unref(reply);
+  }
+  g_object_unref(call->resolve);
+  g_object_unref(call->reject);
+  delete call;
+}
+
+GVariant* raw_bytes(JSCValue* raw) {
+  if (!raw || !jsc_value_is_typed_array(raw)) {
+    return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, nullptr, 0, 1);
+  }
+  gsize length = 0;
+  const void* data = jsc_value_typed_array_get_data(raw, &length);
+  return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, length, 1);
+}
+
+// __ovIpc(key, name, json, raw, resolve, reject)
+void native_call(GPtrArray* args, gpointer data) {
+  auto* binding = static_cast<FrameBinding*>(data);
+  if (args->len < 6) return;
+  auto arg = [&](guint i) { return static_cast<JSCValue*>(g_ptr_array_index(args, i)); };
+  JSCValue* resolve = arg(4);
+  JSCValue* reject = arg(5);
+  if (!jsc_value_is_function(resolve) || !jsc_value_is_function(reject)) return;
+
+  char* key = jsc_value_to_string(arg(0));
+  char* name = jsc_value_to_string(arg(1));
+  bool raw = jsc_value_is_typed_array(arg(3));
+  char* json = raw || !jsc_value_is_string(arg(2)) ? g_strdup("null") : jsc_value_to_string(arg(2));
+  const char* uri = webkit_frame_get_uri(binding->frame);
+  GVariant* children[] = {
+      g_variant_new_take_string(key),
+      g_variant_new_take_string(name),
+      g_variant_new_string(uri ? uri : ""),
+      g_variant_new_boolean(webkit_frame_is_main_frame(binding->frame)),
+      g_variant_new_take_string(json),
+      g_variant_new_boolean(raw),
+      raw_bytes(raw ? arg(3) : nullptr),
+  };
+  GVariant* params = g_variant_new_tuple(children, G_N_ELEMENTS(children));
+  WebKitUserMessage* message = webkit_user_message_new(kInvokeMessage, params);
+
+  auto* pending = new PendingCall{JSC_VALUE(g_object_ref(resolve)), JSC_VALUE(g_object_ref(reject))};
+  webkit_web_page_send_message_to_view(binding->page, message, nullptr, on_reply, pending);
+}
+
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
+                              gpointer) {
+  JSCContext* ctx = webkit_frame_get_js_context_for_script_world(frame, world);
+  auto* binding = new FrameBinding{WEBKIT_WEB_PAGE(g_object_ref(page)),
+                                   WEBKIT_FRAME(g_object_ref(frame))};
+  JSCValue* fn = jsc_value_new_function_variadic(ctx, kNativeName, G_CALLBACK(native_call),
+                                                 binding, free_binding, G_TYPE_NONE);
+  jsc_context_set_value(ctx, kNativeName, fn);
+  g_object_unref(fn);
+  g_object_unref(ctx);
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension*) {
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(on_window_object_cleared), nullptr);
+}
