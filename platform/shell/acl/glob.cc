@@ -42,7 +42,7 @@ std::u32string decode(std::string_view text) {
 
 bool is_separator(char32_t c) { return c == U'/' || c == U'\\'; }
 
-bool same_char(char32_t a, char32_t b) { return a == b; }
+bool same_char(char32_t a, char32_t b) { return a == b || (is_separator(a) && is_separator(b)); }
 
 }  // namespace
 
