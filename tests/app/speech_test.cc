@@ -131,10 +131,12 @@ TEST_F(SpeechWithTools, SpeakingToolThatCannotStartIsAnError) {
 
 TEST_F(SpeechWithTools, AvailabilityIsProbedOnce) {
   install(false);
-  EXPECT_FALSE(tts_available());
-  install(true);
-  EXPECT_FALSE(tts_available()) << "the first answer is kept for the process";
-  EXPECT_TRUE(speech_backend().has_value()) << "while the backend probe itself sees the tool";
+  bool first = tts_available();  // false unless an earlier test in this process probed
+  install(!first);
+  EXPECT_EQ(tts_available(), first) << "the first answer is kept for the process";
+  EXPECT_EQ(speech_backend().has_value(), !first) << "while the backend probe sees the change";
+  install(first);
+  EXPECT_EQ(tts_available(), first);
 }
 
 }  // namespace
