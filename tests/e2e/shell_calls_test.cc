@@ -1,7 +1,9 @@
 // The call path of the real webview: values, errors, refusals, frames and navigations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "platform/shell/app.h"
 #include "platform/shell/args.h"
@@ -112,6 +114,179 @@ TEST_F(ShellCalls, PageGetsValuesErrorsAndTheNotFoundText) {
   EXPECT_EQ(harness.reports.first("unknown"), "err:Command no_such_command not found");
   EXPECT_EQ(harness.reports.first("undefined args"), "ok:{}");
   EXPECT_EQ(harness.reports.first("exception"), "<none>");
+}
+
+// The init script runs before the page's first script, and in the main frame only; the
+// framework's interface is in every frame.
+TEST_F(ShellCalls, InitScriptRunsFirstAndInTheMainFrameOnly) {
+  site->page("app.orvek.example", "/frame", R"(<!doctype html><script>
+    window.__OV_SHELL__.invoke('report', {key: 'frame init', value: String(window.__initRan)})
+      .then(() => parent.postMessage('reported', '*'));
+  </script>)");
+  site->page("app.orvek.example", "/init", page(R"(
+    await report('seen first', window.__pageSaw);
+    await framesReported;
+  )", R"(<script>
+    window.__pageSaw = window.__initRan;
+    var framesReported = new Promise((r) => window.addEventListener('message', r));
+  </script><iframe src='/frame'></iframe>)"));
+  auto code = run(open(std::string(kApp) + "/init", "main", "window.__initRan = 'yes';"));
+  ASSERT_TRUE(code) << code.error();
+  EXPECT_EQ(harness.reports.first("seen first"), "yes");
+  EXPECT_EQ(harness.reports.first("frame init"), "undefined");
+}
+
+// The authority judges the window label and the document's own origin: a window it does not
+// admit, and a foreign frame inside an admitted page, are refused; a same-origin frame is
+// judged by its own (admitted) origin.
+TEST_F(ShellCalls, RefusesUnadmittedWindowsAndForeignFrames) {
+  std::vector<platform::shell::CallOrigin> origins;
+  harness.extra = [&](Invocation& call) {
+    if (call.name() == "echo") origins.push_back(call.origin());
+    return false;
+  };
+  const std::string frame_script = R"(<!doctype html><script>
+    window.__OV_SHELL__.invoke('echo', {}).then(() => 'ok', (e) => 'err:' + e).then((r) =>
+      parent.postMessage({from: location.origin, r: r}, '*'));
+  </script>)";
+  site->page("foreign.example", "/frame", frame_script);
+  site->page("app.orvek.example", "/frame", frame_script);
+  site->page("app.orvek.example", "/frames", page(R"(
+    const results = {};
+    await new Promise((resolve) => {
+      window.addEventListener('message', (e) => {
+        results[e.data.from] = e.data.r;
+        if (Object.keys(results).length === 2) resolve();
+      });
+    });
+    await report('foreign frame', results['https://foreign.example']);
+    await report('own frame', results['https://app.orvek.example']);
+  )", "<iframe src='https://foreign.example/frame'></iframe><iframe src='/frame'></iframe>"));
+  site->page("app.orvek.example", "/other-window", R"(<!doctype html><script>
+    window.__OV_SHELL__.invoke('echo', {}).then(() => 'ok', (e) => 'err:' + e).then((r) =>
+      window.__OV_SHELL__.invoke('report', {key: 'other window', value: r}).catch(() => {}));
+  </script>)");
+
+  auto code = run([](App& app) -> std::expected<void, std::string> {
+    WindowSettings other;
+    other.label = "orvek-game";
+    other.url = WebviewUrl::external(std::string(kApp) + "/other-window");
+    if (auto w = app.create_window(other); !w) return std::unexpected(w.error());
+    return open(std::string(kApp) + "/frames")(app);
+  });
+  ASSERT_TRUE(code) << code.error();
+  EXPECT_EQ(harness.reports.first("foreign frame"), "err:Command echo not allowed by ACL");
+  EXPECT_EQ(harness.reports.first("own frame"), "ok");
+  bool saw_subframe = false;
+  for (const auto& o : origins) {
+    if (o.frame_url == std::string(kApp) + "/frame") {
+      saw_subframe = true;
+      EXPECT_FALSE(o.is_main_frame);
+      EXPECT_EQ(o.window_label, "main");
+    }
+  }
+  EXPECT_TRUE(saw_subframe);
+  // The report itself is refused in that window, so nothing arrives from it.
+  EXPECT_EQ(harness.reports.first("other window"), "<none>");
+}
+
+// A foreign page that starts a navigation to a trusted host and calls at once is judged by
+// its own origin, not by the address the webview is about to show.
+TEST_F(ShellCalls, CallDuringNavigationIsJudgedByTheSendingDocument) {
+  struct Recording : TestAuthority {
+    using TestAuthority::TestAuthority;
+    mutable std::vector<std::string> judged;
+    std::expected<void, std::string> admit(
+        const platform::shell::CallOrigin& origin) const override {
+      judged.push_back(origin.frame_url);
+      return TestAuthority::admit(origin);
+    }
+  };
+  auto authority = std::make_shared<Recording>(std::set<std::string>{kApp});
+  std::vector<std::string> admitted_from;
+  harness.extra = [&](Invocation& call) {
+    if (call.name() == "probe") {
+      admitted_from.push_back(call.origin().frame_url);
+      call.resolve(nullptr);
+      return true;
+    }
+    return false;
+  };
+  site->page("foreign.example", "/start", R"(<!doctype html><script>
+    location.href = 'https://app.orvek.example/landing';
+    for (let i = 0; i < 20; i++) window.__OV_SHELL__.invoke('probe', {}).catch(() => {});
+  </script>)");
+  site->page("app.orvek.example", "/landing", page(R"(
+    await report('landing', await settle(shell.invoke('probe', {})));
+  )"));
+  auto code = run_shell(test_manifest(authority), harness.dispatcher(),
+                        open(std::string(kForeign) + "/start"));
+  ASSERT_TRUE(code) << code.error();
+  EXPECT_EQ(harness.reports.first("landing"), "ok:null");
+  for (const auto& url : admitted_from) EXPECT_EQ(origin_of(url), kApp) << url;
+  // The probes sent while leaving were judged as the foreign page's.
+  auto foreign = std::ranges::count_if(authority->judged, [](const std::string& url) {
+    return origin_of(url) == kForeign;
+  });
+  EXPECT_GT(foreign, 0);
+}
+
+// Events reach the page's listen() handlers, and the program's own listeners; after
+// unlisten the page gets no more.
+TEST_F(ShellCalls, EventsReachListenersUntilUnlisten) {
+  std::vector<nlohmann::json> in_program;
+  harness.extra = [&](Invocation& call) {
+    if (call.name() == "fire") {
+      auto n = platform::shell::arg_number(call, "n");
+      call.app().emit("test://tick", {{"n", n.value_or(-1)}});
+      call.resolve(nullptr);
+      return true;
+    }
+    return false;
+  };
+  site->page("app.orvek.example", "/events", page(R"(
+    const seen = [];
+    const unlisten = await shell.listen('test://tick', (e) => seen.push(e.event + '=' + e.payload.n));
+    await shell.invoke('fire', {n: 1});
+    await shell.invoke('fire', {n: 2});
+    await new Promise((r) => setTimeout(r, 50));
+    unlisten();
+    await shell.invoke('fire', {n: 3});
+    await new Promise((r) => setTimeout(r, 50));
+    await report('seen', seen.join(','));
+  )"));
+  auto code = run([&](App& app) -> std::expected<void, std::string> {
+    app.listen("test://tick", [&](std::string_view, const nlohmann::json& payload) {
+      in_program.push_back(payload);
+    });
+    return open(std::string(kApp) + "/events")(app);
+  });
+  ASSERT_TRUE(code) << code.error();
+  EXPECT_EQ(harness.reports.first("seen"), "test://tick=1,test://tick=2");
+  ASSERT_EQ(in_program.size(), 3u);
+  EXPECT_EQ(in_program[2]["n"], 3);
+}
+
+// A page the authority refuses cannot listen either. It cannot report through a command, so
+// it reports by loading an address of the fake site, whose handler ends the run.
+TEST_F(ShellCalls, RefusedPageCannotListen) {
+  site->page("app.orvek.example", "/listen", R"(<!doctype html><script>
+    window.__OV_SHELL__.listen('test://tick', () => {}).then(() => 'ok', (e) => 'err:' + e)
+      .then((r) => { location.href = '/result?' + encodeURIComponent(r); });
+  </script>)");
+  std::string result;
+  App* running = nullptr;
+  site->handle("app.orvek.example", "/result", [&](const SiteRequest& request) {
+    result = request.query;
+    running->exit(0);
+    return SiteResponse{};
+  });
+  auto code = run([&](App& app) -> std::expected<void, std::string> {
+    running = &app;
+    return open(std::string(kApp) + "/listen", "orvek-game")(app);
+  });
+  ASSERT_TRUE(code) << code.error();
+  EXPECT_EQ(result, "err%3ACommand%20event%7Clisten%20not%20allowed%20by%20ACL");
 }
 
 }  // namespace
