@@ -62,11 +62,11 @@ int main(int argc, char** argv) {
   const std::vector<Case> cases = {
       {"panel_in_main", origin("main", "https://" + web + "/panel?x=1", "tts_available"), true},
       {"subdomain_in_muldra",
-       origin("orvek-muldra-a", "https://a.b." + maker + "/", "window:title"), true},
+       origin("orvek-muldra-a", "https://a.b." + maker + "/", "window|title"), true},
       {"stub_in_main", origin("main", "orvek://localhost/index.html", "orvek_app_ready"), true},
       {"panel_in_game", origin("orvek-game", "https://" + web + "/panel", "tts_available"), false},
       {"foreign_in_main", origin("main", "https://foreign.test/", "tts_available"), false},
-      {"unknown_command", origin("main", "https://" + web + "/", "window:set_title"), false},
+      {"unknown_command", origin("main", "https://" + web + "/", "window|set_title"), false},
   };
 
   int wrong = 0;

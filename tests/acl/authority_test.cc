@@ -175,8 +175,8 @@ TEST_F(AclAuthorityTest, EveryMappedCommandFollowsTheSameRules) {
 TEST_F(AclAuthorityTest, NamesOutsideTheMapAreRefusedWithTheSameText) {
   for (std::string_view name :
        {"TTS_STOP", "tts_stop ", " tts_stop", "tts_sto", "orvek_signin_forge", "",
-        "window:set_title", "window:maximize", "window:toggle_maximize", "webview:create",
-        "webview:create_window", "app:default_window_icon", "window:inner_size:x"}) {
+        "window|set_title", "window|maximize", "window|toggle_maximize", "webview|create",
+        "webview|create_window", "app|default_window_icon", "window|inner_size:x"}) {
     SCOPED_TRACE(name);
     const auto result = authority_->admit(call("main", kPanel, std::string(name)));
     ASSERT_FALSE(result.has_value());

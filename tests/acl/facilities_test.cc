@@ -53,7 +53,7 @@ TEST(FacilityCommandsTest, NamesAreUniqueSnakeCaseUnderTheirFacilityPrefix) {
     for (const FacilityCommand& command : facility.commands) {
       SCOPED_TRACE(command.name);
       EXPECT_TRUE(names.insert(command.name).second) << "duplicate";
-      ASSERT_TRUE(command.name.starts_with(std::string(facility.key) + ":"));
+      ASSERT_TRUE(command.name.starts_with(std::string(facility.key) + "|"));
       const std::string_view rest = command.name.substr(facility.key.size() + 1);
       ASSERT_FALSE(rest.empty());
       for (char c : rest) EXPECT_TRUE((c >= 'a' && c <= 'z') || c == '_') << c;
@@ -63,8 +63,8 @@ TEST(FacilityCommandsTest, NamesAreUniqueSnakeCaseUnderTheirFacilityPrefix) {
       EXPECT_TRUE(has_facility_prefix(command.name));
     }
   }
-  EXPECT_EQ(find_facility_command("window:"), nullptr);
-  EXPECT_EQ(find_facility_command("window:inner_size "), nullptr);
+  EXPECT_EQ(find_facility_command("window|"), nullptr);
+  EXPECT_EQ(find_facility_command("window|inner_size "), nullptr);
   EXPECT_EQ(find_facility_command("tts_stop"), nullptr);
   EXPECT_FALSE(has_facility_prefix("tts_stop"));
 }
@@ -76,25 +76,25 @@ TEST(FacilityCommandsTest, RolesLandOnTheRightSide) {
     Access access;
   };
   constexpr Case kCases[] = {
-      {"window:inner_size", Access::kOpen},
-      {"window:title", Access::kOpen},
-      {"window:is_maximized", Access::kOpen},
-      {"window:internal_toggle_maximize", Access::kOpen},
-      {"window:toggle_maximize", Access::kClosed},
-      {"window:maximize", Access::kClosed},
-      {"window:unmaximize", Access::kClosed},
-      {"window:minimize", Access::kClosed},
-      {"window:close", Access::kClosed},
-      {"window:set_title", Access::kClosed},
-      {"webview:internal_toggle_devtools", Access::kOpen},
-      {"webview:create", Access::kClosed},
-      {"webview:create_window", Access::kClosed},
-      {"webview:clear_all_browsing_data", Access::kClosed},
-      {"app:version", Access::kOpen},
-      {"app:default_window_icon", Access::kClosed},
-      {"event:listen", Access::kOpen},
-      {"tray:new", Access::kOpen},
-      {"resources:close", Access::kOpen},
+      {"window|inner_size", Access::kOpen},
+      {"window|title", Access::kOpen},
+      {"window|is_maximized", Access::kOpen},
+      {"window|internal_toggle_maximize", Access::kOpen},
+      {"window|toggle_maximize", Access::kClosed},
+      {"window|maximize", Access::kClosed},
+      {"window|unmaximize", Access::kClosed},
+      {"window|minimize", Access::kClosed},
+      {"window|close", Access::kClosed},
+      {"window|set_title", Access::kClosed},
+      {"webview|internal_toggle_devtools", Access::kOpen},
+      {"webview|create", Access::kClosed},
+      {"webview|create_window", Access::kClosed},
+      {"webview|clear_all_browsing_data", Access::kClosed},
+      {"app|version", Access::kOpen},
+      {"app|default_window_icon", Access::kClosed},
+      {"event|listen", Access::kOpen},
+      {"tray|new", Access::kOpen},
+      {"resources|close", Access::kOpen},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -155,9 +155,9 @@ TEST(UnavailableFacilitiesTest, AnswersOpenFacilityCommandsOnly) {
     bool taken;
   };
   constexpr Case kCases[] = {
-      {"window:inner_size", true}, {"event:listen", true},
-      {"window:set_title", false},  // closed: the authority never lets it through
-      {"tts_stop", false},         {"window:no_such_thing", false},
+      {"window|inner_size", true}, {"event|listen", true},
+      {"window|set_title", false},  // closed: the authority never lets it through
+      {"tts_stop", false},         {"window|no_such_thing", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

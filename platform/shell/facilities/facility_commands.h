@@ -1,5 +1,5 @@
 // The one table of the framework's facility commands: every command of the
-// nine core facilities by its full name ("<facility>:<command>", snake case),
+// nine core facilities by its full name ("<facility>|<command>", snake case),
 // and whether pages may call it. Handlers and permission manifests are both
 // built from this table, so a name exists in one place only.
 #pragma once
@@ -20,7 +20,7 @@ struct FacilityCommand {
 };
 
 struct Facility {
-  std::string_view key;  // "window"; command names start with key + ":"
+  std::string_view key;  // "window"; command names start with key + "|"
   std::span<const FacilityCommand> commands;
 };
 
@@ -31,7 +31,7 @@ std::span<const Facility> core_facilities();
 // The facility command called `name`, or null when there is none.
 const FacilityCommand* find_facility_command(std::string_view name);
 
-// True when `name` carries a facility prefix ("window:..."); the program's own
+// True when `name` carries a facility prefix ("window|..."); the program's own
 // commands never do.
 bool has_facility_prefix(std::string_view name);
 
