@@ -4,7 +4,7 @@
 // The parser walks UTF-8 bytes rather than code points. Every state decides
 // on ASCII code points only, and every byte of a non-ASCII code point is in
 // every percent-encode set, so the result is the same.
-#include <charconv>
+#include <array>
 
 #include "platform/url/host.h"
 #include "platform/url/percent_encode.h"
@@ -86,6 +86,16 @@ bool is_double_dot(std::string_view s) {
   return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
 }
 
+using StopSet = std::array<bool, 256>;
+constexpr StopSet make_stops(std::string_view chars) {
+  StopSet set{};
+  for (char c : chars) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+constexpr StopSet kAuthorityStops = make_stops("@/?#");
+constexpr StopSet kHostStops = make_stops(":/?#[]");
+constexpr StopSet kPathStops = make_stops("/?#");
+
 }  // namespace
 
 class BasicUrlParser {
@@ -110,6 +120,20 @@ class BasicUrlParser {
     return here <= input_.size() ? input_.substr(here) : std::string_view();
   }
   bool special() const { return special_ != nullptr; }
+  // The run of bytes from the pointer up to the first of `stops` (and "\\"
+  // in special URLs): the states below treat such a run byte by byte in the
+  // same way, so they take it whole.
+  std::string_view run_until(const StopSet& stops) const {
+    std::size_t here = static_cast<std::size_t>(pointer_);
+    std::size_t end = here;
+    const bool special_url = special();
+    while (end < input_.size()) {
+      unsigned char k = static_cast<unsigned char>(input_[end]);
+      if (stops[k] || (k == '\\' && special_url)) break;
+      ++end;
+    }
+    return input_.substr(here, end - here);
+  }
   void set_scheme(std::string scheme) {
     url_.scheme_ = std::move(scheme);
     special_ = find_special(url_.scheme_);
@@ -169,7 +193,7 @@ std::expected<Url, ParseError> BasicUrlParser::run() {
           buffer_.push_back(ascii_lower(static_cast<char>(ch)));
         } else if (ch == ':') {
           // 2.2.
-          set_scheme(std::move(buffer_));
+          set_scheme(buffer_);
           // 2.4.
           buffer_.clear();
           if (url_.scheme_ == "file") {
@@ -344,7 +368,9 @@ std::expected<Url, ParseError> BasicUrlParser::run() {
           state = State::kHost;
         } else {
           // 3.
-          buffer_.push_back(static_cast<char>(ch));
+          std::string_view run = run_until(kAuthorityStops);
+          buffer_.append(run);
+          pointer_ += static_cast<std::ptrdiff_t>(run.size()) - 1;
         }
         break;
 
@@ -375,7 +401,10 @@ std::expected<Url, ParseError> BasicUrlParser::run() {
           // 4.
           if (ch == '[') inside_brackets_ = true;
           if (ch == ']') inside_brackets_ = false;
-          buffer_.push_back(static_cast<char>(ch));
+          std::string_view run = run_until(kHostStops);
+          if (run.empty()) run = input_.substr(static_cast<std::size_t>(pointer_), 1);
+          buffer_.append(run);
+          pointer_ += static_cast<std::ptrdiff_t>(run.size()) - 1;
         }
         break;
 
@@ -557,7 +586,9 @@ std::expected<Url, ParseError> BasicUrlParser::run() {
           }
         } else {
           // 2.
-          append_percent_encoded(buffer_, static_cast<unsigned char>(ch), EncodeSet::kPath);
+          std::string_view run = run_until(kPathStops);
+          append_percent_encoded(buffer_, run, EncodeSet::kPath);
+          pointer_ += static_cast<std::ptrdiff_t>(run.size()) - 1;
         }
         break;
 
@@ -591,15 +622,19 @@ std::expected<Url, ParseError> BasicUrlParser::run() {
           }
         } else {
           // 4.
-          buffer_.push_back(static_cast<char>(ch));
+          std::size_t here = static_cast<std::size_t>(pointer_);
+          std::size_t end = input_.find('#', here);
+          if (end == std::string_view::npos) end = input_.size();
+          buffer_.append(input_.substr(here, end - here));
+          pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
         }
         break;
 
       // fragment state
       case State::kFragment:
         if (ch != kEof) {
-          append_percent_encoded(*url_.fragment_, static_cast<unsigned char>(ch),
-                                 EncodeSet::kFragment);
+          append_percent_encoded(*url_.fragment_, from_pointer(), EncodeSet::kFragment);
+          pointer_ = static_cast<std::ptrdiff_t>(input_.size()) - 1;
         }
         break;
     }

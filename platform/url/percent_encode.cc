@@ -69,7 +69,16 @@ void append_percent_encoded(std::string& out, unsigned char byte, EncodeSet set)
 }
 
 void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet set) {
-  for (char c : bytes) append_percent_encoded(out, static_cast<unsigned char>(c), set);
+  // Runs of bytes that stay as they are go in with one append.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (!in_encode_set(c, set)) continue;
+    out.append(bytes.substr(run, i - run));
+    append_percent_encoded(out, c, set);
+    run = i + 1;
+  }
+  out.append(bytes.substr(run));
 }
 
 int hex_value(char c) {
