@@ -87,7 +87,13 @@ struct HttpsTestServer::Impl {
     {
       std::lock_guard lock(mutex);
       RecordedRequest record{request.method, request.path, {}, request.body};
-      for (const auto& [name, value] : request.headers) record.headers.emplace(lower(name), value);
+      for (const auto& [name, value] : request.headers) {
+        // The server library adds the socket's addresses as pseudo-headers.
+        static constexpr std::string_view kAdded[] = {"remote_addr", "remote_port", "local_addr",
+                                                      "local_port"};
+        const std::string key = lower(name);
+        if (std::ranges::find(kAdded, key) == std::end(kAdded)) record.headers.emplace(key, value);
+      }
       recorded.push_back(std::move(record));
       auto found = replies.find(request.path);
       if (found == replies.end()) {

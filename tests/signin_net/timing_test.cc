@@ -1,0 +1,50 @@
+// The sign-in client's own time limits, at their production values. Each test
+// waits about 8 s; the upper margins are generous because the machine is shared.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "shared-signin/src/net/requests.h"
+#include "tests/signin_net/api_fixture.h"
+
+namespace orvek::shared_signin::net {
+namespace {
+
+using namespace std::chrono_literals;
+using orvek::testing::Reply;
+using Clock = std::chrono::steady_clock;
+
+TEST_F(ApiTest, HeadThenStallIsMalformedAtTheBodyLimit) {
+  server_.answer("/api/sso/ticket",
+                 {.status = 200, .body = "{}", .mode = Reply::Mode::kStallAfterHead});
+  const auto start = Clock::now();
+  const auto ticket = mint_ticket(*client_, "access");
+  const auto elapsed = Clock::now() - start;
+  ASSERT_FALSE(ticket.has_value());
+  EXPECT_EQ(ticket.error(), SignInApiError::kMalformed);
+  EXPECT_GE(elapsed, 8s);
+  EXPECT_LT(elapsed, 12s);
+}
+
+TEST_F(ApiTest, NoAnswerIsOfflineAtTheHeadLimit) {
+  server_.answer("/api/sso/client-session", {.mode = Reply::Mode::kNeverAnswer});
+  const auto start = Clock::now();
+  const auto session = client_session(*client_, "ticket");
+  const auto elapsed = Clock::now() - start;
+  ASSERT_FALSE(session.has_value());
+  EXPECT_EQ(session.error(), SignInApiError::kOffline);
+  EXPECT_GE(elapsed, 8s);
+  EXPECT_LT(elapsed, 12s);
+}
+
+// A stalled body of an unread reply does not hold the caller.
+TEST_F(ApiTest, LogoutNeverReadsTheBody) {
+  server_.answer("/api/auth/logout",
+                 {.status = 200, .body = "{}", .mode = Reply::Mode::kStallAfterHead});
+  const auto start = Clock::now();
+  logout_everywhere(*client_, "rt");
+  EXPECT_LT(Clock::now() - start, 4s);
+}
+
+}  // namespace
+}  // namespace orvek::shared_signin::net
