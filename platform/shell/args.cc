@@ -93,6 +93,9 @@ std::expected<std::optional<std::uint64_t>, ArgError> arg_optional_unsigned(
       call, key,
       [&](const nlohmann::json& v) -> std::expected<std::optional<std::uint64_t>, ArgError> {
         if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+        if (v.is_number_integer() && v.get<std::int64_t>() >= 0) {
+          return static_cast<std::uint64_t>(v.get<std::int64_t>());
+        }
         return std::unexpected(wrong_type(call, key, v, "a non-negative integer"));
       });
 }
