@@ -3,6 +3,9 @@
 #include <charconv>
 
 #include "build_settings.h"
+#include "manifest/capability.h"
+#include "platform/shell/acl/acl_authority.h"
+#include "platform/shell/facilities/unavailable.h"
 
 namespace orvek::app {
 namespace {
@@ -112,6 +115,12 @@ std::expected<platform::shell::Manifest, std::string> build_app_manifest(
   manifest.publisher = config.publisher;
   manifest.with_script_interface = config.with_global_script_interface;
   manifest.assets = std::move(assets);
+  // The capability, resolved against the application's and the framework's
+  // permission manifests, decides every call from a page.
+  manifest.authority = std::make_shared<platform::shell::acl::AclAuthority>(
+      std::make_shared<const platform::shell::acl::ResolvedCapability>(
+          manifest::resolve_capability()));
+  manifest.facilities = platform::shell::facilities::unavailable_facilities();
   return manifest;
 }
 
