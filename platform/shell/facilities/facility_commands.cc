@@ -8,6 +8,8 @@ namespace {
 constexpr Access kOpen = Access::kOpen;
 constexpr Access kClosed = Access::kClosed;
 
+// One command per line, so the table reads as a list.
+// clang-format off
 constexpr FacilityCommand kApp[] = {
     // Reading what the application is.
     {"app|name", kOpen},
@@ -37,9 +39,11 @@ constexpr FacilityCommand kEvent[] = {
 };
 
 constexpr FacilityCommand kImage[] = {
-    {"image|new", kOpen},         // raw RGBA pixels with a width and a height
+    {"image|new", kOpen},  // raw RGBA pixels with a width and a height
     {"image|from_bytes", kOpen},  // encoded image data
-    {"image|from_path", kOpen},  {"image|rgba", kOpen}, {"image|size", kOpen},
+    {"image|from_path", kOpen},
+    {"image|rgba", kOpen},
+    {"image|size", kOpen},
 };
 
 constexpr FacilityCommand kMenu[] = {
@@ -73,10 +77,14 @@ constexpr FacilityCommand kMenu[] = {
 };
 
 constexpr FacilityCommand kPath[] = {
-    {"path|resolve_directory", kOpen}, {"path|resolve", kOpen},
-    {"path|normalize", kOpen},         {"path|join", kOpen},
-    {"path|dirname", kOpen},           {"path|extname", kOpen},
-    {"path|basename", kOpen},          {"path|is_absolute", kOpen},
+    {"path|resolve_directory", kOpen},
+    {"path|resolve", kOpen},
+    {"path|normalize", kOpen},
+    {"path|join", kOpen},
+    {"path|dirname", kOpen},
+    {"path|extname", kOpen},
+    {"path|basename", kOpen},
+    {"path|is_absolute", kOpen},
 };
 
 constexpr FacilityCommand kResources[] = {
@@ -205,6 +213,7 @@ constexpr FacilityCommand kWindow[] = {
     {"window|set_title_bar_style", kClosed},
     {"window|set_visible_on_all_workspaces", kClosed},
 };
+// clang-format on
 
 constexpr std::array<Facility, 9> kFacilities = {{
     {"app", kApp},
