@@ -7,7 +7,7 @@ namespace orvek::platform::shell::acl {
 namespace {
 
 // Decodes UTF-8; a byte that does not start a well-formed sequence stands for
-// itself, so any text can be matched and no two different inputs collapse.
+// itself (mapped into the surrogate range), so any text can be matched.
 std::u32string decode(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
@@ -30,7 +30,7 @@ std::u32string decode(std::string_view text) {
       c = (c << 6) | (b & 0x3F);
     }
     if (!ok) {
-      out.push_back(0xDC00 + b0);  // a lone surrogate never comes from valid UTF-8
+      out.push_back(0xDC00 + b0);  // a surrogate: no well-formed label holds one
       ++i;
       continue;
     }
