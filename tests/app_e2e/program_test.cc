@@ -125,6 +125,19 @@ TEST_F(Program, RefusedArgumentFallsBackToThePanelAddress) {
   EXPECT_EQ(found[0]["href"], kPanel);
 }
 
+TEST_F(Program, BootLanguageComesFromTheInstallerRecord) {
+  site_->page(kHost, "/app/ternavo", kGlobalsPage);
+  // `reg` as on the other platform: the value line of the product's key.
+  std::ofstream(tools_ / "reg")
+      << "#!/bin/sh\n[ \"$2\" = 'HKCU\\Software\\orvek\\Orvek-ternavo' ] || exit 1\n"
+         "printf '\\r\\n    Installer Language    REG_SZ    1065\\r\\n\\r\\n'\n";
+  std::filesystem::permissions(tools_ / "reg", std::filesystem::perms::owner_all);
+  ProgramRun program({}, env(false));
+  auto found = wait_for_reports(*site_, 1, kind_is("globals"));
+  ASSERT_EQ(found.size(), 1u) << program.log();
+  EXPECT_EQ(found[0]["boot"], "fa");
+}
+
 // The desktop bridge in the real webview: a ping answered with a pong once
 // the host has speech, and speak messages from frames of other hosts passed
 // on only from trusted origins. Frames post in a fixed order, and host
