@@ -43,10 +43,14 @@ std::optional<std::uint32_t> parse_reg_value(std::string_view output) {
 
 std::optional<std::string> language_for_id(std::uint32_t language_id) {
   switch (language_id & 0x3FF) {
-    case 0x29: return "fa";
-    case 0x09: return "en";
-    case 0x01: return "ar";
-    default: return std::nullopt;
+    case 0x29:
+      return "fa";
+    case 0x09:
+      return "en";
+    case 0x01:
+      return "ar";
+    default:
+      return std::nullopt;
   }
 }
 

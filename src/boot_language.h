@@ -11,8 +11,8 @@ namespace orvek::app {
 
 // What the lookup needs from the application's configuration.
 struct BootLanguageSource {
-  std::string product_name;                // empty when none is configured
-  std::optional<std::string> publisher;    // absent when none is configured
+  std::string product_name;              // empty when none is configured
+  std::optional<std::string> publisher;  // absent when none is configured
   std::string identifier;
 };
 

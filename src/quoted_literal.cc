@@ -15,17 +15,28 @@ std::string quoted_literal(std::string_view text) {
   for (std::size_t i = 0; i < chars.size(); ++i) {
     char32_t c = chars[i];
     switch (c) {
-      case U'"': out += "\\\""; continue;
-      case U'\\': out += "\\\\"; continue;
-      case U'\t': out += "\\t"; continue;
-      case U'\r': out += "\\r"; continue;
-      case U'\n': out += "\\n"; continue;
+      case U'"':
+        out += "\\\"";
+        continue;
+      case U'\\':
+        out += "\\\\";
+        continue;
+      case U'\t':
+        out += "\\t";
+        continue;
+      case U'\r':
+        out += "\\r";
+        continue;
+      case U'\n':
+        out += "\\n";
+        continue;
       case U'\0': {
         bool digit_follows = i + 1 < chars.size() && chars[i + 1] >= U'0' && chars[i + 1] <= U'9';
         out += digit_follows ? "\\u{0}" : "\\0";
         continue;
       }
-      default: break;
+      default:
+        break;
     }
     if (c < 0x20 || c == 0x7F || !platform::os::is_printable(c) ||
         platform::os::is_combining_mark(c)) {

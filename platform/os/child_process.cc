@@ -29,9 +29,7 @@ std::vector<char*> make_argv(const std::string& program, std::span<const std::st
   return argv;
 }
 
-int exit_code_of(int wait_status) {
-  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-}
+int exit_code_of(int wait_status) { return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1; }
 
 std::string error_text(GError* error, const std::string& program) {
   if (error != nullptr && error->message != nullptr) return error->message;
@@ -82,8 +80,8 @@ std::expected<void, std::string> spawn_detached(const std::string& program,
   // intermediate process, so nothing here has to wait for it.
   auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
                                         G_SPAWN_STDERR_TO_DEV_NULL);
-  gboolean ok = g_spawn_async(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, nullptr,
-                              &raw_error);
+  gboolean ok =
+      g_spawn_async(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, nullptr, &raw_error);
   GErrorPtr error(raw_error);
   if (!ok) return std::unexpected(error_text(error.get(), program));
   return {};

@@ -25,18 +25,17 @@ int app_main(int argc, char** argv) {
   std::string title = window_title();
 
   platform::shell::AppBuilder builder;
-  builder.dispatcher(dispatch_command)
-      .setup([title, panel_address](platform::shell::App& app) {
-        return setup_hook(app, title, panel_address);
-      });
+  builder.dispatcher(dispatch_command).setup([title, panel_address](platform::shell::App& app) {
+    return setup_hook(app, title, panel_address);
+  });
 
   // The embedded frontend arrives with the assets; until then the manifest
   // has none and the main window always opens a remote address.
   platform::shell::Manifest manifest = build_manifest_on_large_stack(nullptr);
 
   auto exit_code = builder.start(std::move(manifest));
-  if (!exit_code) platform::runtime::fatal("error while running orvek desktop shell: " +
-                                           exit_code.error());
+  if (!exit_code)
+    platform::runtime::fatal("error while running orvek desktop shell: " + exit_code.error());
   return *exit_code;
 }
 

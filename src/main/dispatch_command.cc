@@ -20,12 +20,12 @@ using platform::shell::Invocation;
 namespace shell = platform::shell;
 
 // Reads one argument or answers the call with the reading's rejection.
-#define ORVEK_ARG(decl, expr)                         \
-  auto ORVEK_CONCAT(arg_, __LINE__) = (expr);         \
-  if (!ORVEK_CONCAT(arg_, __LINE__)) {                \
+#define ORVEK_ARG(decl, expr)                          \
+  auto ORVEK_CONCAT(arg_, __LINE__) = (expr);          \
+  if (!ORVEK_CONCAT(arg_, __LINE__)) {                 \
     call.reject(ORVEK_CONCAT(arg_, __LINE__).error()); \
-    return;                                           \
-  }                                                   \
+    return;                                            \
+  }                                                    \
   decl = std::move(ORVEK_CONCAT(arg_, __LINE__)).value()
 
 std::expected<std::shared_ptr<shell::Window>, std::string> calling_window(const Invocation& call) {

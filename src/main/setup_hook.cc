@@ -37,8 +37,7 @@ shell::WebviewUrl first_address(const std::string& start) {
   return shell::WebviewUrl::external(parsed->href());
 }
 
-shell::WindowSettings main_window_settings(const std::string& title,
-                                           const std::string& init_script,
+shell::WindowSettings main_window_settings(const std::string& title, const std::string& init_script,
                                            shell::WebviewUrl first) {
   shell::WindowSettings settings;
   settings.label = "main";

@@ -37,6 +37,8 @@ TEST(BootLanguage, ParsesTheLastWordOfRegOutput) {
       {reg_output("10 65"), 65, "only the last word counts"},
       {"1065\u3000\u2028", 1065, "any Unicode white space separates"},
       {"x\u00a01065", 1065, "no-break space separates"},
+      {"x\u00851065", 1065, "next line (a control with White_Space) separates"},
+      {"x\u200b1065", std::nullopt, "zero width space does not separate"},
       {"1065\xff", std::nullopt, "an invalid byte becomes part of the word"},
       {"", std::nullopt, "absent key: nothing on standard output"},
       {" \r\n\t ", std::nullopt, "white space only"},
@@ -73,12 +75,17 @@ class BootLanguageWithReg : public ::testing::Test {
                "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"$LOG\"; done\n"
                "echo -- >> \"$LOG\"\n"
                "maker=$(printf '%s' \"$2\" | cut -d'\\' -f3)\n"
-               "if [ -f \"" + tools_.dir().string() + "/out-$maker\" ]; then\n"
-               "  cat \"" + tools_.dir().string() + "/out-$maker\"\n"
-               "else\n"
-               "  echo 'ERROR: The system was unable to find the specified registry key or value.' >&2\n"
-               "  exit 1\n"
-               "fi");
+               "if [ -f \"" +
+                   tools_.dir().string() +
+                   "/out-$maker\" ]; then\n"
+                   "  cat \"" +
+                   tools_.dir().string() +
+                   "/out-$maker\"\n"
+                   "else\n"
+                   "  echo 'ERROR: The system was unable to find the specified registry key or "
+                   "value.' >&2\n"
+                   "  exit 1\n"
+                   "fi");
     // `cut` and `cat` are not shell builtins; reach the system's copies.
     tools_.add("cut", "exec /usr/bin/cut \"$@\"");
     tools_.add("cat", "exec /bin/cat \"$@\"");

@@ -38,15 +38,27 @@ TEST_F(Dispatcher, HandlesExactlyTheSeventeenNames) {
   testing::StandInTools no_tools;  // keep the speech commands away from a real speech tool
   for (std::string_view name : dispatched_commands()) {
     SCOPED_TRACE(name);
-    auto result = call(std::string(name), json{{"text", "x"}, {"url", "https://x"}, {"op", "max"},
-                                               {"filename", "a.deb"}, {"data", ""},
-                                               {"access", "a"}, {"ticket", "t"}});
+    auto result = call(std::string(name), json{{"text", "x"},
+                                               {"url", "https://x"},
+                                               {"op", "max"},
+                                               {"filename", "a.deb"},
+                                               {"data", ""},
+                                               {"access", "a"},
+                                               {"ticket", "t"}});
     EXPECT_TRUE(result.handled);
     EXPECT_TRUE(result.reply.has_value()) << "every handled call is answered";
   }
-  const char* unlisted[] = {"TTS_STOP", " tts_stop", "tts_stop ", "tts_sto", "tts_stopp", "",
-                            "ivra_set_options", "ivra_devtools", "ivra_private_window",
-                            "orvek_signin_forget_here_", "window:minimize"};
+  const char* unlisted[] = {"TTS_STOP",
+                            " tts_stop",
+                            "tts_stop ",
+                            "tts_sto",
+                            "tts_stopp",
+                            "",
+                            "ivra_set_options",
+                            "ivra_devtools",
+                            "ivra_private_window",
+                            "orvek_signin_forget_here_",
+                            "window:minimize"};
   for (const char* name : unlisted) {
     SCOPED_TRACE(name);
     auto result = call(name);

@@ -8,8 +8,7 @@ namespace orvek::app {
 namespace {
 
 TEST(PageScript, MainWindowPrefixThenPageScript) {
-  std::string script =
-      main_window_init_script("https://app.orvek.example/app/ternavo?x=\"1\"", "");
+  std::string script = main_window_init_script("https://app.orvek.example/app/ternavo?x=\"1\"", "");
   std::string prefix =
       "window.__OV_PANEL_URL=\"https://app.orvek.example/app/ternavo?x=\\\"1\\\"\";\n"
       "window.__OV_BOOT_LANG=\"\";\n";

@@ -21,7 +21,10 @@ TEST(QuotedLiteral, EscapesByTheRule) {
       {"a\"b\\c", "\"a\\\"b\\\\c\"", "quote and backslash"},
       {"\t\r\n", "\"\\t\\r\\n\"", "tab, carriage return, line feed"},
       {std::string("a\0b", 3), "\"a\\0b\"", "NUL not before a digit"},
-      {std::string("\0" "1", 2), "\"\\u{0}1\"", "NUL before a digit must not read as octal"},
+      {std::string("\0"
+                   "1",
+                   2),
+       "\"\\u{0}1\"", "NUL before a digit must not read as octal"},
       {std::string("x\0", 2), "\"x\\0\"", "NUL at the end"},
       {"\x01\x1f\x7f", "\"\\u{1}\\u{1f}\\u{7f}\"", "other controls"},
       {"\u0085", "\"\\u{85}\"", "C1 control"},

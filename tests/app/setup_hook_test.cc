@@ -99,7 +99,8 @@ TEST_F(SetupHook, BootLanguageFromRegGoesIntoThePageGlobals) {
                          0),
             0u)
       << script.substr(0, 200);
-  EXPECT_EQ(app_->created[0]->settings.url.value, "https://app.orvek.example:8443/app/ternavo?x=%221%22")
+  EXPECT_EQ(app_->created[0]->settings.url.value,
+            "https://app.orvek.example:8443/app/ternavo?x=%221%22")
       << "the window opens the parsed address; the global keeps the text as given";
 }
 
@@ -177,8 +178,8 @@ TEST(SharingSwitch, OffOnlyForATrimmedZero) {
     const char* value;  // null: unset
     bool enabled;
   };
-  const Case cases[] = {{nullptr, true}, {"0", false},   {" 0 ", false}, {"\u30000\u2029", false},
-                        {"", true},      {"00", true},   {"1", true},    {"false", true},
+  const Case cases[] = {{nullptr, true}, {"0", false},  {" 0 ", false}, {"\u30000\u2029", false},
+                        {"", true},      {"00", true},  {"1", true},    {"false", true},
                         {"0x", true},    {"\xff", true}};
   for (const Case& row : cases) {
     SCOPED_TRACE(row.value ? row.value : "(unset)");

@@ -18,9 +18,9 @@ TEST(Speech, RateArithmeticIn32BitFloatingPoint) {
     float rate;
     int expected;
   };
-  const Case cases[] = {{1.0f, 0},    {1.5f, 50},   {0.5f, -50}, {2.0f, 100},
-                        {3.0f, 100},  {0.1f, -90},  {0.01f, -90}, {0.125f, -88},
-                        {0.0f, -90},  {-5.0f, -90}, {1.006f, 1},  {1e30f, 100}};
+  const Case cases[] = {{1.0f, 0},   {1.5f, 50},   {0.5f, -50},  {2.0f, 100},
+                        {3.0f, 100}, {0.1f, -90},  {0.01f, -90}, {0.125f, -88},
+                        {0.0f, -90}, {-5.0f, -90}, {1.006f, 1},  {1e30f, 100}};
   for (const Case& row : cases) {
     SCOPED_TRACE(row.rate);
     EXPECT_EQ(speech_rate_argument(row.rate), row.expected);
@@ -80,7 +80,7 @@ TEST_F(SpeechWithTools, TextIsCutToFourHundredScalarValuesUntrimmed) {
   const Case cases[] = {
       {letters(500), letters(400)},
       {" " + letters(500), " " + letters(399)},  // the cut text is passed untrimmed
-      {"-r 100", "-r 100"},                       // passed after "--", never as options
+      {"-r 100", "-r 100"},                      // passed after "--", never as options
   };
   for (const Case& row : cases) {
     std::filesystem::remove(tools_.dir() / "calls.log");

@@ -56,9 +56,10 @@ void StandInTools::add(const std::string& name, const std::string& script) {
 }
 
 void StandInTools::add_recorder(const std::string& name, int exit_code) {
-  add(name, "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"$LOG\"; done\n"
-            "echo -- >> \"$LOG\"\nexit " +
-                std::to_string(exit_code));
+  add(name,
+      "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"$LOG\"; done\n"
+      "echo -- >> \"$LOG\"\nexit " +
+          std::to_string(exit_code));
 }
 
 void StandInTools::remove(const std::string& name) { std::filesystem::remove(dir_ / name); }

@@ -37,10 +37,9 @@ TEST(UiLanguage, LocaleNamesMapToWindowsIdentifiers) {
     std::uint16_t expected;
   };
   const Case cases[] = {
-      {"fa_IR.UTF-8", 0x0429}, {"fa", 0x0429},       {"FA_ir", 0x0429},
-      {"en_US.UTF-8", 0x0409}, {"ar_SA@x", 0x0401},  {"de-DE", 0x0407},
-      {"zh_CN", 0x0804},       {"C", 0x0409},        {"POSIX", 0x0409},
-      {"C.UTF-8", 0x0409},     {"", 0x0409},         {"xx_YY", 0x0409},
+      {"fa_IR.UTF-8", 0x0429}, {"fa", 0x0429},      {"FA_ir", 0x0429}, {"en_US.UTF-8", 0x0409},
+      {"ar_SA@x", 0x0401},     {"de-DE", 0x0407},   {"zh_CN", 0x0804}, {"C", 0x0409},
+      {"POSIX", 0x0409},       {"C.UTF-8", 0x0409}, {"", 0x0409},      {"xx_YY", 0x0409},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.locale);

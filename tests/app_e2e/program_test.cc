@@ -150,9 +150,11 @@ TEST_F(Program, BridgeSpeaksForTrustedOriginsOnly) {
                             "parent.postMessage({type:'frame-done'}, '*');</script>";
   site_->page("foreign.example", "/frame", frame);
   site_->page("other." + kMaker, "/frame", frame);
-  site_->page(kHost, "/app/ternavo", std::string("<!doctype html><html><head>") + kReportHelper + R"(
+  site_->page(kHost, "/app/ternavo",
+              std::string("<!doctype html><html><head>") + kReportHelper + R"(
 <script>
-var frames = ['https://foreign.example/frame', 'https://other.)" + kMaker + R"(/frame'];
+var frames = ['https://foreign.example/frame', 'https://other.)" +
+                  kMaker + R"(/frame'];
 var pongs = 0;
 function nextFrame() {
   var src = frames.shift();
@@ -185,8 +187,7 @@ addEventListener('DOMContentLoaded', function () {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   std::string log = speech_log();
-  EXPECT_NE(log.find("[-r]\n[0]\n[-l]\n[fa]\n[--]\n[from other." + kMaker + "]"),
-            std::string::npos)
+  EXPECT_NE(log.find("[-r]\n[0]\n[-l]\n[fa]\n[--]\n[from other." + kMaker + "]"), std::string::npos)
       << log;
   EXPECT_NE(log.find("[-r]\n[50]\n[-l]\n[en]\n[--]\n[from the panel itself]"), std::string::npos)
       << log;
@@ -208,8 +209,9 @@ setTimeout(function () {
 
 TEST_F(Program, ScopeGuardBouncesThreeTimesThenStays) {
   site_->page(kHost, "/", entry_page());
-  site_->page(kHost, "/app/ternavo", std::string("<!doctype html><html><head>") + kReportHelper +
-                                         R"(<script>
+  site_->page(kHost, "/app/ternavo",
+              std::string("<!doctype html><html><head>") + kReportHelper +
+                  R"(<script>
 report({kind: 'panel', href: location.href}).then(function () { location.href = '/'; });
 </script></head><body>panel</body></html>)");
   ProgramRun program({}, env(false));
@@ -221,8 +223,8 @@ report({kind: 'panel', href: location.href}).then(function () { location.href = 
   // Counted at the server: a bounced document may be gone before its own report is sent.
   std::map<std::string, int> loads;
   for (const SiteRequest& request : site_->requests()) {
-    if (request.method == "GET") loads[request.path + (request.query.empty() ? "" : "?") +
-                                       request.query]++;
+    if (request.method == "GET")
+      loads[request.path + (request.query.empty() ? "" : "?") + request.query]++;
   }
   EXPECT_EQ(loads["/app/ternavo?standalone=1&sv=1.0.0.13"], 4) << "the start and three bounces";
   EXPECT_EQ(loads["/"], 4) << "four drifts";
@@ -232,8 +234,9 @@ TEST_F(Program, ScopeGuardCountsInTheAddressWhenStorageIsUnusable) {
   site_->page(kHost, "/", entry_page());
   // Stored text that is not JSON makes the guard fall back to the address;
   // the launcher carries "ovb" along as a real one keeps its query.
-  site_->page(kHost, "/app/ternavo", std::string("<!doctype html><html><head>") + kReportHelper +
-                                         R"(<script>
+  site_->page(kHost, "/app/ternavo",
+              std::string("<!doctype html><html><head>") + kReportHelper +
+                  R"(<script>
 sessionStorage.setItem('orvek.scope.bounce', 'not json');
 var ovb = new URL(location.href).searchParams.get('ovb');
 report({kind: 'panel', href: location.href}).then(function () {
