@@ -6,6 +6,7 @@
 #include "platform/runtime/fatal.h"
 #include "platform/shell/webview.h"
 #include "platform/url/url.h"
+#include "shared-signin/src/signin_context.h"
 #include "shared-signin/src/signin_dir.h"
 #include "src/boot_language.h"
 #include "src/offline_page.h"
@@ -59,7 +60,7 @@ std::expected<void, std::string> setup_hook(shell::App& app, const std::string& 
   // 2-3. The start address: the sign-in hand-off may replace the panel address.
   std::string start = panel_address;
   if (signin::shared_signin_enabled()) {
-    signin::SigninContext context = signin::make_signin_context();
+    shared_signin::SigninContext context = shared_signin::make_signin_context();
     signin::LAST_SEEN_SIGNOUT.exchange(shared_signin::read_signed_out_at(context.dir));
     start = signin::startup_handoff(context, panel_address);
   } else {

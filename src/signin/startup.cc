@@ -1,12 +1,9 @@
 #include "src/signin/startup.h"
 
-#include "shared-signin/src/signin_dir.h"
-
 namespace orvek::app::signin {
 
-SigninContext make_signin_context() { return SigninContext{shared_signin::signin_dir()}; }
-
-std::string startup_handoff(const SigninContext& context, const std::string& panel_address) {
+std::string startup_handoff(shared_signin::SigninContext& context,
+                            const std::string& panel_address) {
   (void)context;
   return panel_address;
 }

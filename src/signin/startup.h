@@ -1,28 +1,22 @@
 // The sign-in side of start-up: the context a sign-in operation works with,
 // the start-up hand-off and the signed-out-elsewhere watch.
 //
-// Waiting for the sign-in commands: the context holds only its directory, the
-// hand-off answers the panel address and the watch does nothing yet. The
-// set-up hook already calls them in their final order.
+// Waiting for the sign-in commands: the hand-off answers the panel address and
+// the watch does nothing yet. The set-up hook already calls them in their
+// final order.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/shell/window.h"
+#include "shared-signin/src/signin_context.h"
 
 namespace orvek::app::signin {
 
-struct SigninContext {
-  std::filesystem::path dir;
-};
-
-// A context for one sign-in operation, owned by its caller.
-SigninContext make_signin_context();
-
 // The address the main window opens first: for now always `panel_address`.
-std::string startup_handoff(const SigninContext& context, const std::string& panel_address);
+std::string startup_handoff(shared_signin::SigninContext& context,
+                            const std::string& panel_address);
 
 // The main window's event handler of the watch.
 void on_main_window_event(const std::shared_ptr<platform::shell::Window>& window,
