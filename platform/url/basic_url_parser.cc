@@ -5,6 +5,8 @@
 // on ASCII code points only, and every byte of a non-ASCII code point is in
 // every percent-encode set, so the result is the same.
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/url/host.h"
 #include "platform/url/percent_encode.h"
@@ -40,6 +42,26 @@ enum class State {
 
 bool is_c0_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
+
+// Eight bytes at a time: a word with no byte below 0x0E holds no tab or
+// newline, and almost every URL is made of such words.
+bool has_tab_or_newline(std::string_view s) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (((word - kOnes * 0x0E) & ~word & kHigh) == 0) continue;
+    for (std::size_t k = i; k < i + 8; ++k) {
+      if (is_tab_or_newline(s[k])) return true;
+    }
+  }
+  for (; i < s.size(); ++i) {
+    if (is_tab_or_newline(s[i])) return true;
+  }
+  return false;
+}
 
 // special scheme and its default port
 struct SpecialScheme {
@@ -160,7 +182,14 @@ class BasicUrlParser {
   Url url_;
   const SpecialScheme* special_ = nullptr;
   std::ptrdiff_t pointer_ = 0;
-  std::string buffer_;
+  // The parser's buffer keeps its capacity from one parse to the next on
+  // the same thread; no parse runs inside another.
+  std::string& buffer_ = thread_buffer();
+  static std::string& thread_buffer() {
+    static thread_local std::string buffer;
+    buffer.clear();
+    return buffer;
+  }
   bool at_sign_seen_ = false;
   bool inside_brackets_ = false;
   bool password_token_seen_ = false;
@@ -168,6 +197,7 @@ class BasicUrlParser {
 
 std::expected<Url, ParseError> BasicUrlParser::run() {
   State state = State::kSchemeStart;
+  if (buffer_.capacity() > 4096) buffer_.shrink_to_fit();
   buffer_.reserve(input_.size());
   for (;; ++pointer_) {
     const int ch = c();
@@ -189,8 +219,15 @@ std::expected<Url, ParseError> BasicUrlParser::run() {
       case State::kScheme:
         if (ch != kEof && (is_ascii_alphanumeric(static_cast<char>(ch)) || ch == '+' ||
                            ch == '-' || ch == '.')) {
-          // 1.
-          buffer_.push_back(ascii_lower(static_cast<char>(ch)));
+          // 1. The whole run of scheme characters at once.
+          std::size_t end = static_cast<std::size_t>(pointer_);
+          while (end < input_.size() &&
+                 (is_ascii_alphanumeric(input_[end]) || input_[end] == '+' || input_[end] == '-' ||
+                  input_[end] == '.')) {
+            buffer_.push_back(ascii_lower(input_[end]));
+            ++end;
+          }
+          pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
         } else if (ch == ':') {
           // 2.2.
           set_scheme(buffer_);
@@ -612,20 +649,19 @@ std::expected<Url, ParseError> BasicUrlParser::run() {
       // query state
       case State::kQuery:
         if (ch == '#' || ch == kEof) {
-          // 3.
-          append_percent_encoded(*url_.query_, buffer_,
-                                 special() ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
-          buffer_.clear();
+          // 3. (The query's text is already encoded, see 4.)
           if (ch == '#') {
             url_.fragment_.emplace();
             state = State::kFragment;
           }
         } else {
-          // 4.
+          // 4. The buffer would only collect the run up to "#" and then
+          // encode it; encoding the run directly gives the same query.
           std::size_t here = static_cast<std::size_t>(pointer_);
           std::size_t end = input_.find('#', here);
           if (end == std::string_view::npos) end = input_.size();
-          buffer_.append(input_.substr(here, end - here));
+          append_percent_encoded(*url_.query_, input_.substr(here, end - here),
+                                 special() ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
           pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
         }
         break;
@@ -650,15 +686,12 @@ std::expected<Url, ParseError> Url::parse(std::string_view input, const Url* bas
   while (!input.empty() && is_c0_control_or_space(input.back())) input.remove_suffix(1);
   // 2. Remove every ASCII tab or newline; most inputs have none.
   std::string cleaned;
-  for (char ch : input) {
-    if (is_tab_or_newline(ch)) {
-      cleaned.reserve(input.size());
-      for (char k : input) {
-        if (!is_tab_or_newline(k)) cleaned.push_back(k);
-      }
-      input = cleaned;
-      break;
+  if (has_tab_or_newline(input)) {
+    cleaned.reserve(input.size());
+    for (char k : input) {
+      if (!is_tab_or_newline(k)) cleaned.push_back(k);
     }
+    input = cleaned;
   }
   return BasicUrlParser(input, base).run();
 }

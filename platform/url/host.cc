@@ -3,22 +3,12 @@
 
 #include <unicode/uidna.h>
 
+#include <array>
+
 #include "platform/url/percent_encode.h"
 
 namespace orvek::platform::url {
 namespace {
-
-bool is_ascii(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-bool starts_with_xn(std::string_view label) {
-  return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
-         label[2] == '-' && label[3] == '-';
-}
 
 // Checks that `s` is well-formed UTF-8. A percent-decoded host that is not
 // would decode to U+FFFD, which UTS #46 disallows, so it fails either way.
@@ -111,54 +101,61 @@ std::expected<std::string, ParseError> parse_opaque_host(std::string_view input)
 
 }  // namespace
 
-bool is_forbidden_host_code_point(unsigned char c) {
-  switch (c) {
-    case 0x00: case 0x09: case 0x0A: case 0x0D: case ' ': case '#': case '/': case ':':
-    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-      return true;
-    default:
-      return false;
-  }
+namespace {
+constexpr std::array<std::uint8_t, 256> make_forbidden() {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17)) t[c] = 3;
+  for (int c = 0; c <= 0x1F; ++c) t[c] |= 2;
+  t['%'] |= 2;
+  t[0x7F] |= 2;
+  return t;
 }
+// Bit 1: forbidden host code point; bit 2: forbidden domain code point.
+constexpr std::array<std::uint8_t, 256> kForbidden = make_forbidden();
+}  // namespace
 
-bool is_forbidden_domain_code_point(unsigned char c) {
-  return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
-}
+bool is_forbidden_host_code_point(unsigned char c) { return (kForbidden[c] & 1) != 0; }
+
+bool is_forbidden_domain_code_point(unsigned char c) { return (kForbidden[c] & 2) != 0; }
 
 // domain to ASCII
 std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
   std::string result;
-  result.reserve(domain.size());
   // 1. The fast path: an ASCII domain with no A-label is only lower-cased.
-  bool fast = is_ascii(domain);
-  if (fast) {
-    std::size_t start = 0;
-    while (start <= domain.size()) {
-      if (starts_with_xn(domain.substr(start))) {
-        fast = false;
-        break;
-      }
-      std::size_t dot = domain.find('.', start);
-      if (dot == std::string_view::npos) break;
-      start = dot + 1;
+  // One pass lower-cases, checks for forbidden code points and looks for
+  // "xn--" at the start of each label.
+  result.resize(domain.size());
+  bool fast = true;
+  bool forbidden = false;
+  std::size_t label_start = 0;
+  for (std::size_t i = 0; i < domain.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(domain[i]);
+    if (c >= 0x80) {
+      fast = false;
+      break;
     }
+    if (c == '.') {
+      label_start = i + 1;
+    } else if (i == label_start + 3 && c == '-' && domain[i - 1] == '-' &&
+               ascii_lower(domain[i - 2]) == 'n' && ascii_lower(domain[i - 3]) == 'x') {
+      fast = false;
+      break;
+    }
+    forbidden = forbidden || is_forbidden_domain_code_point(c);
+    result[i] = ascii_lower(static_cast<char>(c));
   }
-  if (fast) {
-    for (char c : domain) result.push_back(ascii_lower(c));
-  } else {
+  if (!fast) {
     // 1-2. UTS #46 processing; a processing error fails.
     auto processed = uts46_to_ascii(domain);
     if (!processed) return std::unexpected(processed.error());
     result = std::move(*processed);
+    forbidden = false;
+    for (char c : result) forbidden = forbidden || is_forbidden_domain_code_point(static_cast<unsigned char>(c));
   }
   // 3. The empty result fails.
   if (result.empty()) return std::unexpected(ParseError::kInvalidHost);
   // 4. No forbidden domain code point.
-  for (char c : result) {
-    if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) {
-      return std::unexpected(ParseError::kInvalidHost);
-    }
-  }
+  if (forbidden) return std::unexpected(ParseError::kInvalidHost);
   return result;
 }
 
@@ -177,8 +174,12 @@ std::expected<std::string, ParseError> parse_host(std::string_view input, bool i
   // 2. Non-special URLs have opaque hosts.
   if (is_opaque) return parse_opaque_host(input);
   // 3-4. Percent-decode, then UTF-8 decode.
-  std::string domain = input.find('%') == std::string_view::npos ? std::string(input)
-                                                                 : percent_decode(input);
+  std::string decoded;
+  std::string_view domain = input;
+  if (input.find('%') != std::string_view::npos) {
+    decoded = percent_decode(input);
+    domain = decoded;
+  }
   if (!is_valid_utf8(domain)) return std::unexpected(ParseError::kInvalidHost);
   // 5-6. Domain to ASCII.
   auto ascii_domain = domain_to_ascii(domain);

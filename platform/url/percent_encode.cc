@@ -70,15 +70,18 @@ void append_percent_encoded(std::string& out, unsigned char byte, EncodeSet set)
 
 void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet set) {
   // Runs of bytes that stay as they are go in with one append.
+  const std::uint8_t mask = bit(set);
   std::size_t run = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (!in_encode_set(c, set)) continue;
-    out.append(bytes.substr(run, i - run));
-    append_percent_encoded(out, c, set);
+    if (c < 0x80 && (kTable[c] & mask) == 0) continue;
+    out.append(bytes.data() + run, i - run);
+    out.push_back('%');
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 0xF]);
     run = i + 1;
   }
-  out.append(bytes.substr(run));
+  out.append(bytes.data() + run, bytes.size() - run);
 }
 
 int hex_value(char c) {
