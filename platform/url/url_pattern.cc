@@ -10,6 +10,12 @@
 
 namespace orvek::platform::url {
 
+// libstdc++'s regular-expression engine recurses once per input character,
+// about 270 bytes of stack each: 30,000 characters exhaust an 8 MiB stack.
+// A component input longer than this does not match a component that needs
+// the engine; the direct matcher below has no such limit.
+constexpr std::size_t kRegexpInputLimit = 4096;
+
 using pattern::Options;
 using pattern::Part;
 using pattern::PartType;
@@ -134,6 +140,7 @@ bool CompiledComponent::test(std::string_view input) const {
   if (pieces_ && (wildcards_ == 0 || input.find_first_of("\r\n") == std::string_view::npos)) {
     return glob_match(input);
   }
+  if (input.size() > kRegexpInputLimit) return false;
   return std::regex_search(input.begin(), input.end(), regex_);
 }
 
@@ -160,6 +167,7 @@ std::optional<ComponentResult> CompiledComponent::exec(std::string_view input) c
     }
     return result;
   }
+  if (input.size() > kRegexpInputLimit) return std::nullopt;
   std::match_results<std::string_view::const_iterator> match;
   if (!std::regex_search(input.begin(), input.end(), match, regex_)) return std::nullopt;
   for (std::size_t i = 0; i < names_.size(); ++i) {

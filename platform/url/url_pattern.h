@@ -6,6 +6,11 @@
 // browser agree on is accepted (see regexp_subset.h); anything else fails to
 // compile with a message instead of matching differently.
 //
+// Components made only of fixed text and "*" are matched directly. Other
+// components go through std::regex, which recurses per input character, so
+// there a component input longer than 4096 bytes never matches (rather than
+// exhausting the stack).
+//
 // Thread safety: a compiled UrlPattern is immutable; test() and exec() are
 // safe to call from several threads at once.
 #pragma once

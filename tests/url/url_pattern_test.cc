@@ -134,6 +134,37 @@ TEST(UrlPattern, PatternStrings) {
   }
 }
 
+// Regular expressions inside the accepted subset compile and match as the
+// browser's engine would.
+TEST(UrlPattern, RegexpSubsetMatches) {
+  struct Row {
+    std::string_view pattern;
+    std::string_view url;
+    bool matches;
+  };
+  const Row rows[] = {
+      {"https://example.com/(\\d{2,4})", "https://example.com/123", true},
+      {"https://example.com/(\\d{2,4})", "https://example.com/12345", false},
+      {"https://example.com/([a-c]+x)", "https://example.com/abcx", true},
+      {"https://example.com/([^/]+)", "https://example.com/a/b", false},
+      {"https://example.com/([\\w.-]+)", "https://example.com/a-b.c_d", true},
+      {"https://example.com/((?:ab)+)", "https://example.com/abab", true},
+      {"https://example.com/(a(?!b)\\w)", "https://example.com/ac", true},
+      {"https://example.com/(a(?!b)\\w)", "https://example.com/ab", false},
+      {"https://example.com/(a(?=c)\\w)", "https://example.com/ac", true},
+      {"https://example.com/(x\\.y)", "https://example.com/xzy", false},
+      {"https://example.com/(.*\\.html)", "https://example.com/a/b.html", true},
+      {"https://example.com/(a|b)(c|d)", "https://example.com/bd", true},
+      {"https://example.com/(\\x41)", "https://example.com/A", true},
+      {"https://(\\w+)\\.example\\.com", "https://api.example.com", true},
+      {"https://example.com:(80|8080)", "https://example.com:8080/", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.pattern) + " ~ " + std::string(row.url));
+    EXPECT_EQ(compile_or_die(row.pattern).test(row.url), row.matches);
+  }
+}
+
 // Patterns that must not compile: bad syntax, and regular expressions that
 // std::regex would read differently from the browser.
 TEST(UrlPattern, CompileErrors) {
@@ -162,12 +193,21 @@ TEST(UrlPattern, CompileErrors) {
   }
 }
 
-// Long addresses match through the direct matcher without recursion.
-TEST(UrlPattern, LongAddressMatches) {
-  UrlPattern p = compile_or_die(app_pattern());
-  std::string address = app_pattern() + "/" + std::string(200000, 'a') + "?" +
-                        std::string(200000, 'b');
-  EXPECT_TRUE(p.test(address));
+// Long addresses: the capability patterns match them directly; a component
+// that needs the regular-expression engine refuses a very long input instead
+// of exhausting the stack.
+TEST(UrlPattern, LongAddresses) {
+  const std::string long_path = "/" + std::string(200000, 'a');
+  UrlPattern app = compile_or_die(app_pattern());
+  EXPECT_TRUE(app.test(app_pattern() + long_path + "?" + std::string(200000, 'b')));
+  auto m = compile_or_die("https://example.com/*").exec("https://example.com" + long_path);
+  ASSERT_TRUE(m.has_value());
+  EXPECT_EQ((*m)[Component::kPathname].groups.at("0"), long_path.substr(1));
+
+  UrlPattern named = compile_or_die("https://example.com/:id(\\d+)/*");
+  EXPECT_TRUE(named.test("https://example.com/12/" + std::string(4000, 'a')));
+  EXPECT_FALSE(named.test("https://example.com/12" + long_path));
+  EXPECT_FALSE(named.exec("https://example.com/12" + long_path).has_value());
 }
 
 }  // namespace

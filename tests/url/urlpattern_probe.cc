@@ -12,19 +12,19 @@ namespace {
 using orvek::platform::url::Component;
 using orvek::platform::url::UrlPattern;
 
-nlohmann::json probe(const nlohmann::json& request) {
+nlohmann::ordered_json probe(const nlohmann::json& request) {
   if (!request.is_object() || !request.contains("pattern") || !request["pattern"].is_string()) {
     return {{"error", "request without a pattern string"}};
   }
   auto compiled = UrlPattern::compile(request["pattern"].get<std::string>());
   if (!compiled) return {{"error", compiled.error().message}};
-  nlohmann::json out = nlohmann::json::object();
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
   for (Component c : {Component::kProtocol, Component::kUsername, Component::kPassword,
                       Component::kHostname, Component::kPort, Component::kPathname,
                       Component::kSearch, Component::kHash}) {
     out[std::string(to_string(c))] = compiled->pattern(c);
   }
-  nlohmann::json matches = nlohmann::json::array();
+  nlohmann::ordered_json matches = nlohmann::ordered_json::array();
   if (request.contains("inputs") && request["inputs"].is_array()) {
     for (const auto& input : request["inputs"]) {
       matches.push_back(input.is_string() && compiled->test(input.get<std::string>()));
@@ -40,7 +40,7 @@ int main() {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.empty()) continue;
-    nlohmann::json out;
+    nlohmann::ordered_json out;
     try {
       out = probe(nlohmann::json::parse(line));
     } catch (const nlohmann::json::exception& e) {
