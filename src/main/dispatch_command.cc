@@ -12,6 +12,7 @@
 #include "platform/shell/args.h"
 #include "src/speech.h"
 #include "src/update_slot.h"
+#include "src/window_commands.h"
 
 namespace orvek::app {
 namespace {
@@ -68,14 +69,25 @@ void run_tts_speak(Invocation& call) {
 
 void run_tts_available(Invocation& call) { call.resolve(tts_available()); }
 
-void run_with_window(Invocation& call) {
-  ORVEK_ARG([[maybe_unused]] auto window, calling_window(call));
-  not_available_yet(call);
+// An empty success answers null.
+void answer_status(Invocation& call, const CommandStatus& status) {
+  if (!status) return call.reject(status.error());
+  call.resolve(nullptr);
+}
+
+void run_gate(Invocation& call) {
+  ORVEK_ARG(auto window, calling_window(call));
+  answer_status(call, gate_show(*window));
+}
+
+void run_app_ready(Invocation& call) {
+  ORVEK_ARG(auto window, calling_window(call));
+  answer_status(call, app_ready(*window));
 }
 
 void run_open_app_window(Invocation& call) {
-  ORVEK_ARG([[maybe_unused]] std::string url, shell::arg_string(call, "url"));
-  not_available_yet(call);
+  ORVEK_ARG(std::string url, shell::arg_string(call, "url"));
+  answer_status(call, open_app_window(url));
 }
 
 void run_update_begin(Invocation& call) {
@@ -104,19 +116,19 @@ void run_signin_state(Invocation& call) {
 // ---- commands that run as tasks ---------------------------------------------
 
 void task_window_ctl(Invocation& call) {
-  ORVEK_ARG([[maybe_unused]] auto window, calling_window(call));
-  ORVEK_ARG([[maybe_unused]] std::string op, shell::arg_string(call, "op"));
-  ORVEK_ARG([[maybe_unused]] auto width, shell::arg_optional_number(call, "width"));
-  ORVEK_ARG([[maybe_unused]] auto height, shell::arg_optional_number(call, "height"));
-  not_available_yet(call);
+  ORVEK_ARG(auto window, calling_window(call));
+  ORVEK_ARG(std::string op, shell::arg_string(call, "op"));
+  ORVEK_ARG(auto width, shell::arg_optional_number(call, "width"));
+  ORVEK_ARG(auto height, shell::arg_optional_number(call, "height"));
+  answer_status(call, window_ctl(*window, op, width, height));
 }
 
 void task_open_window(Invocation& call) {
-  ORVEK_ARG([[maybe_unused]] std::string url, shell::arg_string(call, "url"));
-  ORVEK_ARG([[maybe_unused]] auto width, shell::arg_optional_number(call, "width"));
-  ORVEK_ARG([[maybe_unused]] auto height, shell::arg_optional_number(call, "height"));
-  ORVEK_ARG([[maybe_unused]] auto title, shell::arg_optional_string(call, "title"));
-  not_available_yet(call);
+  ORVEK_ARG(std::string url, shell::arg_string(call, "url"));
+  ORVEK_ARG(auto width, shell::arg_optional_number(call, "width"));
+  ORVEK_ARG(auto height, shell::arg_optional_number(call, "height"));
+  ORVEK_ARG(auto title, shell::arg_optional_string(call, "title"));
+  answer_status(call, open_window(call.app(), url, width, height, title));
 }
 
 void task_signin_mint(Invocation& call) {
@@ -152,9 +164,9 @@ constexpr std::array<Command, 17> kCommands{{
     {"tts_stop", Runs::kAtOnce, run_tts_stop},
     {"tts_speak", Runs::kAtOnce, run_tts_speak},
     {"tts_available", Runs::kAtOnce, run_tts_available},
-    {"orvek_gate_open", Runs::kAtOnce, run_with_window},
-    {"orvek_gate_show", Runs::kAtOnce, run_with_window},
-    {"orvek_app_ready", Runs::kAtOnce, run_with_window},
+    {"orvek_gate_open", Runs::kAtOnce, run_gate},
+    {"orvek_gate_show", Runs::kAtOnce, run_gate},
+    {"orvek_app_ready", Runs::kAtOnce, run_app_ready},
     {"orvek_window_ctl", Runs::kTask, task_window_ctl},
     {"orvek_open_window", Runs::kTask, task_open_window},
     {"orvek_open_app_window", Runs::kAtOnce, run_open_app_window},

@@ -73,12 +73,6 @@ TEST_F(Dispatcher, CommandsWithoutTheirBodiesYetAnswerAnErrorNamingThem) {
     json args;
   };
   const Case cases[] = {
-      {"orvek_gate_open", json::object()},
-      {"orvek_gate_show", json::object()},
-      {"orvek_app_ready", json::object()},
-      {"orvek_window_ctl", {{"op", "maximize"}}},
-      {"orvek_open_window", {{"url", "https://app.orvek.example/"}}},
-      {"orvek_open_app_window", {{"url", "https://app.orvek.example/"}}},
       {"orvek_update_begin", {{"filename", "x.deb"}}},
       {"orvek_update_chunk", {{"data", "AAAA"}}},
       {"orvek_update_install", json::object()},
