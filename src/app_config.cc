@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "build_settings.h"
+#include "manifest/assets.h"
 #include "manifest/capability.h"
 #include "platform/shell/acl/acl_authority.h"
 #include "platform/shell/facilities/unavailable.h"
@@ -115,6 +116,7 @@ std::expected<platform::shell::Manifest, std::string> build_app_manifest(
   manifest.publisher = config.publisher;
   manifest.with_script_interface = config.with_global_script_interface;
   manifest.assets = std::move(assets);
+  manifest.default_icon = manifest::default_window_icon();
   // The capability, resolved against the application's and the framework's
   // permission manifests, decides every call from a page.
   manifest.authority = std::make_shared<platform::shell::acl::AclAuthority>(

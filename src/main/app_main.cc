@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "manifest/assets.h"
 #include "platform/runtime/fatal.h"
 #include "platform/shell/app_builder.h"
 #include "src/cli_mode.h"
@@ -29,9 +30,8 @@ int app_main(int argc, char** argv) {
     return setup_hook(app, title, panel_address);
   });
 
-  // The embedded frontend arrives with the assets; until then the manifest
-  // has none and the main window always opens a remote address.
-  platform::shell::Manifest manifest = build_manifest_on_large_stack(nullptr);
+  platform::shell::Manifest manifest =
+      build_manifest_on_large_stack(manifest::embedded_assets());
 
   auto exit_code = builder.start(std::move(manifest));
   if (!exit_code)
