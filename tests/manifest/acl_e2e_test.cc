@@ -56,6 +56,10 @@ struct Case {
   bool reached_dispatcher;
 };
 
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+
 const Case kCases[] = {
     {"PanelInMain", "main", "https://app.orvek.example/panel", "tts_available", "ok:true", true},
     {"PanelInMainExplicitPort", "main", "https://app.orvek.example:443/panel?x=1#top",
