@@ -1,5 +1,6 @@
 #include "src/utf8.h"
 
+#include "platform/base/text.h"
 #include "platform/os/unicode.h"
 
 namespace orvek::app {
@@ -87,16 +88,7 @@ std::string encode_utf8(std::u32string_view text) {
   return out;
 }
 
-bool is_valid_utf8(std::string_view bytes) {
-  while (!bytes.empty()) {
-    char32_t c = 0;
-    bool valid = false;
-    std::size_t used = next_sequence(bytes, c, valid);
-    if (!valid) return false;
-    bytes.remove_prefix(used);
-  }
-  return true;
-}
+bool is_valid_utf8(std::string_view bytes) { return text::is_valid_utf8(bytes); }
 
 std::string_view first_scalars(std::string_view utf8, std::size_t limit) {
   std::size_t pos = 0;

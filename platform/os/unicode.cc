@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "platform/base/text.h"
+
 namespace orvek::platform::os {
 
 bool is_printable(char32_t c) {
@@ -24,27 +26,8 @@ bool is_printable(char32_t c) {
 bool is_combining_mark(char32_t c) { return g_unichar_ismark(static_cast<gunichar>(c)) != FALSE; }
 
 bool is_white_space(char32_t c) {
-  // The White_Space property is a short fixed list; GLib's isspace leaves out
-  // U+0085, so the list is spelled out here.
-  switch (c) {
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x20:
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
+  // GLib's isspace leaves out U+0085; the property's fixed list lives in one place.
+  return text::is_unicode_whitespace(c);
 }
 
 }  // namespace orvek::platform::os
