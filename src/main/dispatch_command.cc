@@ -6,12 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "build_settings.h"
 #include "platform/base/try.h"
 #include "platform/runtime/runtime.h"
 #include "platform/shell/app.h"
 #include "platform/shell/args.h"
 #include "src/speech.h"
-#include "src/update_slot.h"
+#include "src/update.h"
 #include "src/window_commands.h"
 
 namespace orvek::app {
@@ -49,7 +50,9 @@ float to_f32(double value) {
 
 // Bodies that arrive with their own features answer this until then, so no
 // page ever mistakes a missing command for a success.
-void not_available_yet(Invocation& call) { call.reject(call.name() + ": not available yet"); }
+[[maybe_unused]] void not_available_yet(Invocation& call) {
+  call.reject(call.name() + ": not available yet");
+}
 
 // ---- commands that run at once ----------------------------------------------
 
@@ -91,21 +94,27 @@ void run_open_app_window(Invocation& call) {
 }
 
 void run_update_begin(Invocation& call) {
-  ORVEK_ARG([[maybe_unused]] auto slot, update_slot(call));
-  ORVEK_ARG([[maybe_unused]] std::string filename, shell::arg_string(call, "filename"));
-  ORVEK_ARG([[maybe_unused]] auto total, shell::arg_optional_unsigned(call, "total"));
-  not_available_yet(call);
+  ORVEK_ARG(auto slot, update_slot(call));
+  ORVEK_ARG(std::string filename, shell::arg_string(call, "filename"));
+  ORVEK_ARG(auto total, shell::arg_optional_unsigned(call, "total"));
+  auto path = update_begin(*slot, filename, total.value_or(0));
+  if (!path) return call.reject(path.error());
+  call.resolve(*path);
 }
 
 void run_update_chunk(Invocation& call) {
-  ORVEK_ARG([[maybe_unused]] auto slot, update_slot(call));
-  ORVEK_ARG([[maybe_unused]] std::string data, shell::arg_string(call, "data"));
-  not_available_yet(call);
+  ORVEK_ARG(auto slot, update_slot(call));
+  ORVEK_ARG(std::string data, shell::arg_string(call, "data"));
+  auto received = update_chunk(call.app(), *slot, data);
+  if (!received) return call.reject(received.error());
+  call.resolve(*received);
 }
 
 void run_update_install(Invocation& call) {
-  ORVEK_ARG([[maybe_unused]] auto slot, update_slot(call));
-  not_available_yet(call);
+  ORVEK_ARG(auto slot, update_slot(call));
+  auto path = update_install(call.app_handle(), *slot, std::string(build::kReleaseKey));
+  if (!path) return call.reject(path.error());
+  call.resolve(*path);
 }
 
 void run_signin_state(Invocation& call) {
