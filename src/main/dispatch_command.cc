@@ -11,6 +11,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/shell/app.h"
 #include "platform/shell/args.h"
+#include "src/signin/commands.h"
 #include "src/speech.h"
 #include "src/update.h"
 #include "src/window_commands.h"
@@ -118,8 +119,8 @@ void run_update_install(Invocation& call) {
 }
 
 void run_signin_state(Invocation& call) {
-  ORVEK_ARG([[maybe_unused]] auto window, calling_window(call));
-  not_available_yet(call);
+  ORVEK_ARG(auto window, calling_window(call));
+  call.answer(signin::signin_state(*window));
 }
 
 // ---- commands that run as tasks ---------------------------------------------
@@ -141,22 +142,22 @@ void task_open_window(Invocation& call) {
 }
 
 void task_signin_mint(Invocation& call) {
-  ORVEK_ARG([[maybe_unused]] auto window, calling_window(call));
-  ORVEK_ARG([[maybe_unused]] std::string access, shell::arg_string(call, "access"));
-  not_available_yet(call);
+  ORVEK_ARG(auto window, calling_window(call));
+  ORVEK_ARG(std::string access, shell::arg_string(call, "access"));
+  signin::answer_signin_mint(std::move(call), std::move(window), std::move(access));
 }
 
 void task_signin_share(Invocation& call) {
-  ORVEK_ARG([[maybe_unused]] auto window, calling_window(call));
-  ORVEK_ARG([[maybe_unused]] std::string ticket, shell::arg_string(call, "ticket"));
-  not_available_yet(call);
+  ORVEK_ARG(auto window, calling_window(call));
+  ORVEK_ARG(std::string ticket, shell::arg_string(call, "ticket"));
+  signin::answer_signin_share(std::move(call), std::move(window), std::move(ticket));
 }
 
-void task_signin_forget(Invocation& call) { not_available_yet(call); }
+void task_signin_forget(Invocation& call) { signin::answer_signin_forget(std::move(call)); }
 
 void task_signin_forget_here(Invocation& call) {
-  ORVEK_ARG([[maybe_unused]] auto window, calling_window(call));
-  not_available_yet(call);
+  ORVEK_ARG(auto window, calling_window(call));
+  signin::answer_signin_forget_here(std::move(call), std::move(window));
 }
 
 #undef ORVEK_ARG

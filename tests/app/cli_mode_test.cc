@@ -35,13 +35,5 @@ TEST(CliMode, FlagsMatchExactlyAnywhere) {
   }
 }
 
-TEST(CliMode, UnbuiltModeFailsLoudly) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(run_cli_mode(CliMode::kSignout), ::testing::ExitedWithCode(2),
-              "--orvek-signout: not available yet");
-  EXPECT_EXIT(run_cli_mode(CliMode::kSigninState), ::testing::ExitedWithCode(2),
-              "--orvek-signin-state: not available yet");
-}
-
 }  // namespace
 }  // namespace orvek::app

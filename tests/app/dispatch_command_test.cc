@@ -76,11 +76,6 @@ TEST_F(Dispatcher, CommandsWithoutTheirBodiesYetAnswerAnErrorNamingThem) {
       {"orvek_update_begin", {{"filename", "x.deb"}}},
       {"orvek_update_chunk", {{"data", "AAAA"}}},
       {"orvek_update_install", json::object()},
-      {"orvek_signin_mint", {{"access", "a"}}},
-      {"orvek_signin_share", {{"ticket", "t"}}},
-      {"orvek_signin_state", json::object()},
-      {"orvek_signin_forget", json::object()},
-      {"orvek_signin_forget_here", json::object()},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
