@@ -24,9 +24,11 @@ constexpr int kBigCalls = 30;
 std::string page(const std::string& send_definition) {
   return "<!doctype html><script>" + send_definition + R"(
 (async () => {
-  for (let i = 0; i < )" + std::to_string(kSmallCalls) + R"(; i++) await send('small', {i: i});
+  for (let i = 0; i < )" +
+         std::to_string(kSmallCalls) + R"(; i++) await send('small', {i: i});
   const big = 'x'.repeat(1024 * 1024);
-  for (let i = 0; i < )" + std::to_string(kBigCalls) + R"(; i++) await send('big', {data: big});
+  for (let i = 0; i < )" +
+         std::to_string(kBigCalls) + R"(; i++) await send('big', {data: big});
   await send('end', {});
 })();
 </script>)";
@@ -83,8 +85,8 @@ Samples run_ours() {
   Manifest manifest;
   manifest.identifier = "example.orvek.bench";
   manifest.authority = std::make_shared<AllowAll>();
-  manifest.assets = std::make_shared<OnePage>(
-      page("const send = (k, a) => window.__OV_SHELL__.invoke(k, a);"));
+  manifest.assets =
+      std::make_shared<OnePage>(page("const send = (k, a) => window.__OV_SHELL__.invoke(k, a);"));
   AppBuilder builder;
   builder.dispatcher([&](Invocation& call) {
     samples.arrive(call.name());
@@ -112,8 +114,7 @@ Samples run_bare() {
   Samples samples;
   gtk_init(nullptr, nullptr);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "bench",
-                                                                         nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "bench", nullptr);
   struct Ctx {
     Samples* samples;
     GtkWidget* window;
@@ -169,9 +170,11 @@ void line(const char* name, double ours, double bare, double ratio) {
 
 }  // namespace
 
-int main() {
-  Samples bare = run_bare();
-  Samples ours = run_ours();
+// `ipc_roundtrip ours` or `ipc_roundtrip bare` runs one side alone, for a profiler.
+int main(int argc, char** argv) {
+  std::string only = argc > 1 ? argv[1] : "";
+  Samples bare = only == "ours" ? Samples{} : run_bare();
+  Samples ours = only == "bare" ? Samples{} : run_ours();
   auto bs = Samples::gaps_us(bare.small), os = Samples::gaps_us(ours.small);
   auto bb = Samples::gaps_us(bare.big), ob = Samples::gaps_us(ours.big);
   line("small_invoke_p50_us", Samples::pct(os, 0.5), Samples::pct(bs, 0.5),

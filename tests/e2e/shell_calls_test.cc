@@ -116,6 +116,46 @@ TEST_F(ShellCalls, PageGetsValuesErrorsAndTheNotFoundText) {
   EXPECT_EQ(harness.reports.first("exception"), "<none>");
 }
 
+// Short arguments travel inside the call message, long ones beside it: both arrive whole,
+// JSON text and raw bodies alike.
+TEST_F(ShellCalls, ShortAndLongArgumentsArriveWhole) {
+  harness.extra = [](Invocation& call) {
+    if (call.name() != "bytes") return false;
+    std::uint64_t sum = 0;
+    for (std::uint8_t b : call.body().raw.value_or(std::vector<std::uint8_t>{})) sum += b;
+    call.resolve({{"raw", call.body().is_raw()},
+                  {"size", call.body().raw ? call.body().raw->size() : 0},
+                  {"sum", sum}});
+    return true;
+  };
+  site->page("app.orvek.example", "/long", page(R"(
+    const text = (n) => 'e\u00e9\u20ac\ud83d\ude00"\\\n'.repeat(n);
+    for (const [label, n] of [['short text', 10], ['long text', 20000]]) {
+      const back = await shell.invoke('echo', {s: text(n), n: -n});
+      await report(label, back.s === text(n) && back.n === -n);
+    }
+    const bytes = (n) => Uint8Array.from({length: n}, (_, i) => i % 251);
+    await report('short raw', await settle(shell.invoke('bytes', bytes(1000).buffer)));
+    await report('long raw', await settle(shell.invoke('bytes', bytes(300000))));
+    await report('empty raw', await settle(shell.invoke('bytes', new Uint8Array(0))));
+  )"));
+  auto code = run(open(std::string(kApp) + "/long"));
+  ASSERT_TRUE(code) << code.error();
+  EXPECT_EQ(harness.reports.first("short text"), "true");
+  EXPECT_EQ(harness.reports.first("long text"), "true");
+  auto sum = [](std::uint64_t n) {
+    std::uint64_t s = 0;
+    for (std::uint64_t i = 0; i < n; ++i) s += i % 251;
+    return std::to_string(s);
+  };
+  EXPECT_EQ(harness.reports.first("short raw"),
+            R"(ok:{"raw":true,"size":1000,"sum":)" + sum(1000) + "}");
+  EXPECT_EQ(harness.reports.first("long raw"),
+            R"(ok:{"raw":true,"size":300000,"sum":)" + sum(300000) + "}");
+  EXPECT_EQ(harness.reports.first("empty raw"), R"(ok:{"raw":true,"size":0,"sum":0})");
+  EXPECT_EQ(harness.reports.first("exception"), "<none>");
+}
+
 // The init script runs before the page's first script, and in the main frame only; the
 // framework's interface is in every frame.
 TEST_F(ShellCalls, InitScriptRunsFirstAndInTheMainFrameOnly) {

@@ -8,13 +8,14 @@
 
 #include "platform/shell/args.h"
 #include "platform/shell/events.h"
+#include "platform/shell/gtk/call_json.h"
+#include "platform/shell/gtk/call_message.h"
 #include "platform/shell/gtk/gtk_window.h"
 #include "platform/shell/gtk/page_script.h"
 
 namespace orvek::platform::shell::gtk {
 namespace {
 
-constexpr const char* kInvokeMessage = "ov-invoke";
 constexpr const char* kExtensionFile = "liborvek_shell_webext.so";
 constexpr const char* kExtensionDirName = "orvek-webext";
 
@@ -65,8 +66,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 std::string data_dir(std::string_view base, const std::string& identifier) {
-  return (std::filesystem::path(base) / (identifier.empty() ? "orvek-shell" : identifier))
-      .string();
+  return (std::filesystem::path(base) / (identifier.empty() ? "orvek-shell" : identifier)).string();
 }
 
 }  // namespace
@@ -80,21 +80,21 @@ std::expected<std::string, std::string> find_extension_dir() {
   }
   std::filesystem::path built = ORVEK_SHELL_WEBEXT_BUILD_DIR;
   if (std::filesystem::exists(built / kExtensionFile, ec)) return built.string();
-  return std::unexpected("the web-process extension " + std::string(kExtensionFile) +
-                         " is missing (looked in " +
-                         (exe.parent_path() / kExtensionDirName).string() + " and " +
-                         built.string() + ")");
+  return std::unexpected(
+      "the web-process extension " + std::string(kExtensionFile) + " is missing (looked in " +
+      (exe.parent_path() / kExtensionDirName).string() + " and " + built.string() + ")");
 }
 
 GtkShellApp::GtkShellApp(std::shared_ptr<const Manifest> manifest, std::string key,
                          CommandDispatcher dispatcher)
     : App(std::move(manifest)),
-      router_(key, this->manifest().authority,
-              [this](Invocation& call) {
-                if (handle_event_command(call)) return true;
-                return this->manifest().facilities && this->manifest().facilities(call);
-              },
-              std::move(dispatcher)),
+      router_(
+          key, this->manifest().authority,
+          [this](Invocation& call) {
+            if (handle_event_command(call)) return true;
+            return this->manifest().facilities && this->manifest().facilities(call);
+          },
+          std::move(dispatcher)),
       framework_script_(this->manifest().with_script_interface ? framework_page_script(key)
                                                                : std::string()) {}
 
@@ -122,8 +122,8 @@ std::expected<void, std::string> GtkShellApp::init_web_context() {
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir(g_get_user_data_dir(), id).c_str(), "base-cache-directory",
       data_dir(g_get_user_cache_dir(), id).c_str(), nullptr);
-  context_ = GRef<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(g_object_new(
-      WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr)));
+  context_ = GRef<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr)));
   g_object_unref(data);
 
   g_signal_connect(context_.get(), "initialize-web-extensions",
@@ -233,8 +233,7 @@ std::expected<std::shared_ptr<Window>, std::string> GtkShellApp::create_window(
 
 std::expected<void, std::string> GtkShellApp::emit(std::string_view event,
                                                    const nlohmann::json& payload) {
-  std::string payload_json =
-      payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string payload_json = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   auto delivered = loop_->run([&]() -> std::expected<void, std::string> {
     std::string script;
     for (auto& [label, window] : windows_) {
@@ -260,46 +259,44 @@ void GtkShellApp::window_destroyed(const std::string& label) {
 }
 
 bool GtkShellApp::handle_call(GtkShellWindow& window, WebKitUserMessage* message) {
-  if (g_strcmp0(webkit_user_message_get_name(message), kInvokeMessage) != 0) return false;
-  GVariant* params = webkit_user_message_get_parameters(message);
-  if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE("(sssbsbay)"))) return false;
-  const char *key = nullptr, *name = nullptr, *frame_uri = nullptr, *json = nullptr;
-  gboolean main_frame = FALSE, raw = FALSE;
-  GVariant* bytes = nullptr;
-  g_variant_get(params, "(&s&s&sb&sb@ay)", &key, &name, &frame_uri, &main_frame, &json, &raw,
-                &bytes);
-  std::unique_ptr<GVariant, decltype(&g_variant_unref)> bytes_owner(bytes, g_variant_unref);
+  auto message_call = read_call_message(message);
+  if (!message_call) return false;
   // A call without the key is dropped: nothing runs, and WebKit answers it as unhandled.
-  if (!router_.accepts(key)) return false;
+  if (!router_.accepts(message_call->key)) return false;
 
   GRef<WebKitUserMessage> held = GRef<WebKitUserMessage>::retain(message);
   Responder responder = [loop = loop_, held = std::move(held)](Reply reply) mutable {
     if (loop->on_loop_thread()) return send_reply(held.get(), reply);
-    loop->post([held = std::move(held), reply = std::move(reply)] {
-      send_reply(held.get(), reply);
-    });
+    loop->post(
+        [held = std::move(held), reply = std::move(reply)] { send_reply(held.get(), reply); });
   };
 
-  CallOrigin origin{window.label(), window.shell_webview()->label(), frame_uri,
-                    main_frame != FALSE, name};
+  CallOrigin origin{window.label(), window.shell_webview()->label(),
+                    std::string(message_call->frame_uri), message_call->main_frame,
+                    std::string(message_call->name)};
   InvokeBody body;
-  std::optional<std::string> bad_json;
-  if (raw) {
-    gsize size = 0;
-    const auto* data = static_cast<const std::uint8_t*>(
-        g_variant_get_fixed_array(bytes, &size, sizeof(std::uint8_t)));
-    body.raw.emplace(data, data + size);
+  std::optional<std::string> bad_body;
+  auto bytes = read_call_body(message, *message_call);
+  if (!bytes) {
+    bad_body = "the arguments could not be read";
+  } else if (message_call->raw) {
+    body.raw = std::move(*bytes);
   } else {
-    body.json = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
-    if (body.json.is_discarded()) bad_json = "the arguments are not valid JSON";
+    auto json = parse_call_json(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (json) {
+      body.json = std::move(*json);
+    } else {
+      bad_body = "the arguments are not valid JSON";
+    }
   }
   Invocation call(std::move(origin), std::move(body), window.shared_from_this(),
                   window.shell_webview(), shared_from_this(), std::move(responder));
-  if (bad_json) {
-    call.reject("invalid args for command `" + call.name() + "`: " + *bad_json);
+  if (bad_body) {
+    call.reject("invalid args for command `" + call.name() + "`: " + *bad_body);
     return true;
   }
-  router_.route(key, call);
+  router_.route(message_call->key, call);
   return true;
 }
 

@@ -2,9 +2,13 @@
 // of the main script world; each call goes to the UI process together with the address of the
 // document that made it, as this process knows it, so a page can neither forge it nor race it
 // with a navigation.
+#include <gio/gunixfdlist.h>
 #include <jsc/jsc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -68,16 +72,33 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   delete call;
 }
 
-GVariant* raw_bytes(JSCValue* raw) {
-  if (!raw || !jsc_value_is_typed_array(raw)) {
-    return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, nullptr, 0, 1);
+// A body at least this long goes in a memory file beside the message instead of inside it:
+// WebKit then carries a descriptor, not the bytes, through its own message encoding.
+constexpr gsize kInlineBodyLimit = 64 * 1024;
+
+// A memory file holding `size` bytes from `data`, or -1 when one cannot be made.
+int body_file(const void* data, gsize size) {
+  int fd = memfd_create("orvek-call-body", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      return -1;
+    }
+    p += n;
+    size -= static_cast<gsize>(n);
   }
-  gsize length = 0;
-  const void* data = jsc_value_typed_array_get_data(raw, &length);
-  return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, length, 1);
+  return fd;
 }
 
 // __ovIpc(key, name, json, raw, resolve, reject)
+//
+// The message is (key, name, frame address, main frame, raw, body file index, inline body):
+// the body is the JSON text of the arguments, or the bytes of a raw body; it is inline unless
+// the file index names a descriptor of the message's list.
 void native_call(GPtrArray* args, gpointer data) {
   auto* binding = static_cast<FrameBinding*>(data);
   if (args->len < 6) return;
@@ -89,31 +110,58 @@ void native_call(GPtrArray* args, gpointer data) {
   char* key = jsc_value_to_string(arg(0));
   char* name = jsc_value_to_string(arg(1));
   bool raw = jsc_value_is_typed_array(arg(3));
-  char* json = raw || !jsc_value_is_string(arg(2)) ? g_strdup("null") : jsc_value_to_string(arg(2));
+  // The JSON text is taken as bytes: the UI process checks it as UTF-8 while it reads it.
+  GBytes* json = nullptr;
+  const void* body = "null";
+  gsize body_size = 4;
+  if (raw) {
+    body = jsc_value_typed_array_get_data(arg(3), &body_size);
+    if (!body) body_size = 0;
+  } else if (jsc_value_is_string(arg(2))) {
+    json = jsc_value_to_string_as_bytes(arg(2));
+    body = g_bytes_get_data(json, &body_size);
+  }
+
+  GUnixFDList* files = nullptr;
+  int file_index = -1;
+  if (body_size >= kInlineBodyLimit) {
+    int fd = body_file(body, body_size);
+    if (fd >= 0) {
+      files = g_unix_fd_list_new_from_array(&fd, 1);
+      file_index = 0;
+    }
+  }
+  GVariant* inline_body = file_index < 0
+                              ? g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, body, body_size, 1)
+                              : g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, nullptr, 0, 1);
+  if (json) g_bytes_unref(json);
+
   const char* uri = webkit_frame_get_uri(binding->frame);
   GVariant* children[] = {
       g_variant_new_take_string(key),
       g_variant_new_take_string(name),
       g_variant_new_string(uri ? uri : ""),
       g_variant_new_boolean(webkit_frame_is_main_frame(binding->frame)),
-      g_variant_new_take_string(json),
       g_variant_new_boolean(raw),
-      raw_bytes(raw ? arg(3) : nullptr),
+      g_variant_new_handle(file_index),
+      inline_body,
   };
   GVariant* params = g_variant_new_tuple(children, G_N_ELEMENTS(children));
-  WebKitUserMessage* message = webkit_user_message_new(kInvokeMessage, params);
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kInvokeMessage, params, files);
+  if (files) g_object_unref(files);
 
-  auto* pending = new PendingCall{JSC_VALUE(g_object_ref(resolve)), JSC_VALUE(g_object_ref(reject))};
+  auto* pending =
+      new PendingCall{JSC_VALUE(g_object_ref(resolve)), JSC_VALUE(g_object_ref(reject))};
   webkit_web_page_send_message_to_view(binding->page, message, nullptr, on_reply, pending);
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   JSCContext* ctx = webkit_frame_get_js_context_for_script_world(frame, world);
-  auto* binding = new FrameBinding{WEBKIT_WEB_PAGE(g_object_ref(page)),
-                                   WEBKIT_FRAME(g_object_ref(frame))};
-  JSCValue* fn = jsc_value_new_function_variadic(ctx, kNativeName, G_CALLBACK(native_call),
-                                                 binding, free_binding, G_TYPE_NONE);
+  auto* binding =
+      new FrameBinding{WEBKIT_WEB_PAGE(g_object_ref(page)), WEBKIT_FRAME(g_object_ref(frame))};
+  JSCValue* fn = jsc_value_new_function_variadic(ctx, kNativeName, G_CALLBACK(native_call), binding,
+                                                 free_binding, G_TYPE_NONE);
   jsc_context_set_value(ctx, kNativeName, fn);
   g_object_unref(fn);
   g_object_unref(ctx);
