@@ -13,6 +13,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/os/process.h"
+#include "shared-signin/src/signin_dir.h"
 
 namespace orvek::shared_signin {
 namespace {
@@ -110,9 +111,9 @@ void DeviceLock::release() {
 
 std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& dir,
                                                          std::chrono::milliseconds longest_wait) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return std::unexpected(LockError{LockError::Kind::io, ec.message()});
+  if (auto made = make_private_dir(dir); !made) {
+    return std::unexpected(LockError{LockError::Kind::io, made.error()});
+  }
 
   const auto path = dir / "device.lock";
   const auto started = std::chrono::steady_clock::now();

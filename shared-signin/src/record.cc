@@ -183,6 +183,8 @@ std::string SharedRecord::to_json() const {
 }
 
 std::optional<SharedRecord> SharedRecord::from_json(std::string_view text) {
+  // The JSON reader would skip a byte-order mark; only JSON white space may lead.
+  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
   RecordReader reader;
   bool parsed = false;
   try {

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <string>
-#include <system_error>
 
 #include "shared-signin/src/device_lock.h"
 #include "shared-signin/src/net/requests.h"
@@ -17,7 +16,7 @@ namespace orvek::shared_signin {
 bool write_signed_out_at(const std::filesystem::path& dir, std::int64_t value) {
   const std::string content = std::to_string(value) + "\n";
   const auto path = dir / "signed-out-at";
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   std::size_t done = 0;
   bool ok = true;
@@ -49,10 +48,11 @@ std::expected<bool, SignOutError> sign_out_everywhere(SigninContext& context) {
     return std::unexpected(SignOutError::no_vault);
   }
 
-  std::error_code ec;
-  std::filesystem::create_directories(context.dir, ec);  // a failure shows at the write
-  const auto value = next_signed_out_at(now_ms(), read_signed_out_at(context.dir));
-  write_signed_out_at(context.dir, value);  // not writable: the other shells won't notice
+  (void)make_private_dir(context.dir);  // a failure shows at the write
+  const std::int64_t now = now_ms();
+  const std::int64_t previous = read_signed_out_at(context.dir);
+  // Not writable: ignored, and the other shells won't notice this sign-out.
+  write_signed_out_at(context.dir, next_signed_out_at(now, previous));
   return record_existed;
 }
 

@@ -1,10 +1,14 @@
 #include "shared-signin/src/signin_dir.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <limits>
-#include <sstream>
 
 #include "platform/base/text.h"
 #include "platform/os/process.h"
@@ -52,13 +56,47 @@ std::int64_t parse_signed_out_at(std::string_view text) {
   return value;
 }
 
+bool is_private_dir(const std::filesystem::path& dir) {
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::expected<void, std::string> make_private_dir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
+  if (ec) return std::unexpected(ec.message());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    return std::unexpected(dir.string() + ": " + std::strerror(errno));
+  }
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0)
+    return std::unexpected(dir.string() + ": " + std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return std::unexpected(dir.string() + ": " + std::strerror(ENOTDIR));
+  if (!is_private_dir(dir)) {
+    return std::unexpected(dir.string() + ": not owned by this user or writable by others");
+  }
+  return {};
+}
+
 std::int64_t read_signed_out_at(const std::filesystem::path& dir) {
-  std::ifstream in(dir / "signed-out-at", std::ios::binary);
-  if (!in) return 0;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return 0;
-  return parse_signed_out_at(content.str());
+  if (!is_private_dir(dir)) return 0;
+  int fd = ::open((dir / "signed-out-at").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::string content;
+  char buffer[256];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || content.size() > 4096) {  // a read error, or far more than a marker holds
+      ::close(fd);
+      return 0;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return parse_signed_out_at(content);
 }
 
 std::int64_t next_signed_out_at(std::int64_t now, std::int64_t previous) {

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "shared-signin/src/signin_dir.h"
+
 extern char** environ;
 
 namespace orvek::shared_signin {
@@ -39,7 +41,7 @@ class DeviceLockTest : public testing::Test {
 
   // A lock file left by someone else, modified `age` ago (negative: in the future).
   void plant(std::chrono::seconds age) {
-    fs::create_directories(dir_);
+    ASSERT_TRUE(make_private_dir(dir_));
     std::ofstream(lock_path()) << "999999\n";
     set_age(lock_path(), age);
   }
@@ -138,6 +140,7 @@ TEST_F(DeviceLockTest, StalenessDecidesWhetherAPlantedLockIsBroken) {
 
 TEST_F(DeviceLockTest, StaleLockThatCannotBeRemovedEndsInTimeout) {
   // A non-empty directory named device.lock: old enough to be stale, but unlink() fails.
+  ASSERT_TRUE(make_private_dir(dir_));
   fs::create_directories(lock_path() / "inner");
   set_age(lock_path(), 60s);
   const auto start = std::chrono::steady_clock::now();
@@ -172,6 +175,30 @@ TEST_F(DeviceLockTest, BreakingAJudgedStaleLockSparesItsFreshReplacement) {
   EXPECT_TRUE(fs::exists(lock_path()));
   auto second = acquire_device_lock(dir_, 0ms);
   EXPECT_FALSE(second) << "only one holder";
+}
+
+// Someone else's directory, or one that others may write, is never used: they
+// could plant a lock or a link in it.
+TEST_F(DeviceLockTest, DirectoryThatIsNotPrivateIsAnIoError) {
+  fs::create_directories(dir_);
+  fs::permissions(dir_, fs::perms::all);
+  auto lock = acquire_device_lock(dir_, 0ms);
+  ASSERT_FALSE(lock);
+  EXPECT_EQ(lock.error().kind, LockError::Kind::io);
+  EXPECT_FALSE(fs::exists(lock_path()));
+
+  fs::permissions(dir_, fs::perms::owner_all);
+  if (geteuid() == 0) {  // only root can hand a directory to another user
+    ASSERT_EQ(chown(dir_.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(acquire_device_lock(dir_, 0ms)) << "owned by another user";
+    ASSERT_EQ(chown(dir_.c_str(), 0, 0), 0);
+  }
+  EXPECT_TRUE(acquire_device_lock(dir_, 0ms)) << "private again";
+}
+
+TEST_F(DeviceLockTest, NewDirectoryIsCreatedPrivate) {
+  ASSERT_TRUE(acquire_device_lock(dir_ / "a" / "b", 0ms));
+  EXPECT_EQ(fs::status(dir_ / "a" / "b").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(DeviceLockTest, PathThatIsAFileFailsAtOnceWithIoError) {

@@ -138,6 +138,7 @@ TEST(SharedRecordJson, RejectsUnusableOrInvalidTexts) {
       {"true", "true"},
       {"null", "null"},
       {"{\"v\":1," + body + "} // c", "comment after"},
+      {"\xEF\xBB\xBF{\"v\":1," + body + "}", "byte-order mark before"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);

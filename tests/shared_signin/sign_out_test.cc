@@ -77,6 +77,7 @@ TEST_F(SignOutTest, StoredRecordIsLoggedOutDeletedAndTheMarkerRaised) {
   EXPECT_TRUE(*result) << "a record existed";
   EXPECT_FALSE(stored());
   EXPECT_GE(read_signed_out_at(dir_), before);
+  EXPECT_LE(read_signed_out_at(dir_), now_ms()) << "no marker before: the current time";
   EXPECT_FALSE(fs::exists(dir_ / "device.lock"));
 
   auto requests = server_.requests();
@@ -111,8 +112,32 @@ TEST_F(SignOutTest, UnreachableWebApplicationStillSignsOutLocally) {
   EXPECT_GT(read_signed_out_at(dir_), 0);
 }
 
+TEST_F(SignOutTest, LogoutReplyIsNeverRead) {
+  server_.answer("/api/auth/logout", {.status = 500, .body = "not json"});
+  store_text(kRecordText);
+  auto result = sign_out_everywhere(context_);
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(*result);
+  EXPECT_EQ(logouts(), 1u);
+  EXPECT_FALSE(stored());
+}
+
+// A marker that is a link (planted to make the sign-out overwrite another file)
+// is neither read nor written through.
+TEST_F(SignOutTest, MarkerLinkIsNotFollowed) {
+  ASSERT_TRUE(make_private_dir(dir_));
+  const auto victim = dir_ / "victim";
+  std::ofstream(victim) << "9000\n";
+  fs::create_symlink(victim, dir_ / "signed-out-at");
+  EXPECT_EQ(read_signed_out_at(dir_), 0);
+  ASSERT_TRUE(sign_out_everywhere(context_));
+  std::ifstream in(victim);
+  std::string content((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(content, "9000\n");
+}
+
 TEST_F(SignOutTest, MarkerAlwaysRises) {
-  fs::create_directories(dir_);
+  ASSERT_TRUE(make_private_dir(dir_));
   const std::int64_t future = now_ms() + 3'600'000;
   ASSERT_TRUE(write_signed_out_at(dir_, future));
   ASSERT_TRUE(sign_out_everywhere(context_));

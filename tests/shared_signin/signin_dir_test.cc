@@ -103,7 +103,7 @@ TEST(SignedOutAt, ReadsTheMarkerFileOrZero) {
   auto dir = std::filesystem::path(testing::TempDir()) / "marker-read";
   std::filesystem::remove_all(dir);
   EXPECT_EQ(read_signed_out_at(dir), 0) << "no directory";
-  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(make_private_dir(dir));
   EXPECT_EQ(read_signed_out_at(dir), 0) << "no file";
   std::ofstream(dir / "signed-out-at") << "1700000000123\n";
   EXPECT_EQ(read_signed_out_at(dir), 1700000000123);
@@ -112,6 +112,11 @@ TEST(SignedOutAt, ReadsTheMarkerFileOrZero) {
   std::filesystem::remove(dir / "signed-out-at");
   std::filesystem::create_directory(dir / "signed-out-at");
   EXPECT_EQ(read_signed_out_at(dir), 0) << "a directory in its place";
+  std::filesystem::remove(dir / "signed-out-at");
+  std::ofstream(dir / "signed-out-at") << "77\n";
+  EXPECT_EQ(read_signed_out_at(dir), 77);
+  std::filesystem::permissions(dir, std::filesystem::perms::all);
+  EXPECT_EQ(read_signed_out_at(dir), 0) << "a directory others may write is not trusted";
   std::filesystem::remove_all(dir);
 }
 

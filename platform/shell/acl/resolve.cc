@@ -103,10 +103,8 @@ std::expected<std::vector<CommandRule>, ResolveError> rules_of(const Capability&
 
 void add_rules(std::map<std::string, std::vector<CommandRule>>& map,
                const std::set<std::string>& commands, const std::vector<CommandRule>& rules) {
-  for (const std::string& command : commands) {
-    auto& list = map[command];
-    list.insert(list.end(), rules.begin(), rules.end());
-  }
+  // A later insert under a name replaces the earlier list.
+  for (const std::string& command : commands) map[command] = rules;
 }
 
 }  // namespace
