@@ -84,8 +84,6 @@ std::shared_ptr<const platform::shell::AssetProvider> embedded_assets() {
       std::span(embedded::kAssetTable, embedded::kAssetCount));
 }
 
-platform::shell::Icon default_window_icon() {
-  return {16, 16, embedded::kDefaultIconRgba};
-}
+platform::shell::Icon default_window_icon() { return {16, 16, embedded::kDefaultIconRgba}; }
 
 }  // namespace orvek::manifest

@@ -6,7 +6,7 @@
 #include "manifest/assets.h"
 #include "manifest/capability.h"
 #include "platform/shell/acl/acl_authority.h"
-#include "platform/shell/facilities/unavailable.h"
+#include "platform/shell/facilities/handlers.h"
 
 namespace orvek::app {
 namespace {
@@ -122,7 +122,7 @@ std::expected<platform::shell::Manifest, std::string> build_app_manifest(
   manifest.authority = std::make_shared<platform::shell::acl::AclAuthority>(
       std::make_shared<const platform::shell::acl::ResolvedCapability>(
           manifest::resolve_capability()));
-  manifest.facilities = platform::shell::facilities::unavailable_facilities();
+  manifest.facilities = platform::shell::facilities::core_facility_handlers();
   return manifest;
 }
 

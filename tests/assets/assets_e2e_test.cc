@@ -1,8 +1,8 @@
 // The embedded frontend in real windows: pages of the application's own origin show the stub
 // page, unchanged and without a content security policy, and every window carries the default
 // window icon.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <mutex>
@@ -90,37 +90,37 @@ TEST(EmbeddedAssets, OwnOriginPagesShowTheStubPageInWindowsWithTheDefaultIcon) {
       seen.pages[label] = nlohmann::json::parse(
           platform::shell::arg_string(call, "value").value_or("null"), nullptr, false);
     }
-    auto queued = call.webview()->with_native([&seen, label,
-                                               app = call.app_handle()](auto& native) {
-      auto* view = static_cast<WebKitWebView*>(native.raw());
-      GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-      std::lock_guard lock(seen.mutex);
-      seen.icons[label] = GTK_IS_WINDOW(top) ? describe_icon(GTK_WINDOW(top)) : "no window";
-      if (seen.icons.size() == 2) app->exit(0);
-    });
+    auto queued =
+        call.webview()->with_native([&seen, label, app = call.app_handle()](auto& native) {
+          auto* view = static_cast<WebKitWebView*>(native.raw());
+          GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+          std::lock_guard lock(seen.mutex);
+          seen.icons[label] = GTK_IS_WINDOW(top) ? describe_icon(GTK_WINDOW(top)) : "no window";
+          if (seen.icons.size() == 2) app->exit(0);
+        });
     if (!queued) call.reject(queued.error());
     call.resolve(nullptr);
     return true;
   };
-  platform::shell::Manifest manifest = test_manifest(
-      std::make_shared<TestAuthority>(std::set<std::string>{
-          std::string(platform::shell::kAssetOrigin)}),
-      manifest::embedded_assets());
+  platform::shell::Manifest manifest =
+      test_manifest(std::make_shared<TestAuthority>(
+                        std::set<std::string>{std::string(platform::shell::kAssetOrigin)}),
+                    manifest::embedded_assets());
   manifest.default_icon = manifest::default_window_icon();
 
-  auto code = run_shell(std::move(manifest), dispatcher, [&](App& app)
-                            -> std::expected<void, std::string> {
-    for (const auto& [label, path] : windows) {
-      WindowSettings settings;
-      settings.label = label;
-      settings.url = WebviewUrl::app(path);
-      settings.init_script = kDescribe;
-      if (auto window = app.create_window(settings); !window) {
-        return std::unexpected(window.error());
-      }
-    }
-    return {};
-  });
+  auto code =
+      run_shell(std::move(manifest), dispatcher, [&](App& app) -> std::expected<void, std::string> {
+        for (const auto& [label, path] : windows) {
+          WindowSettings settings;
+          settings.label = label;
+          settings.url = WebviewUrl::app(path);
+          settings.init_script = kDescribe;
+          if (auto window = app.create_window(settings); !window) {
+            return std::unexpected(window.error());
+          }
+        }
+        return {};
+      });
   ASSERT_TRUE(code) << code.error();
   ASSERT_EQ(*code, 0) << "the windows did not both report";
 

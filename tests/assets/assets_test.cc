@@ -1,5 +1,7 @@
 // The embedded frontend: the stored stub page, look-ups by key and by request path, the
 // content-security hashes, damaged streams, and the default window icon.
+#include "manifest/assets.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "manifest/assets.h"
 #include "manifest/assets_data.h"
 #include "manifest/assets_pack/ico.h"
 #include "platform/shell/assets.h"
@@ -84,8 +85,8 @@ TEST(StubPage, LookUpByKey) {
     bool found;
   };
   const Row rows[] = {
-      {"/index.html", true},  {"index.html", false},  {"/INDEX.html", false},
-      {"/Index.html", false}, {"/index.htm", false},  {"/index.html/", false},
+      {"/index.html", true},   {"index.html", false}, {"/INDEX.html", false},
+      {"/Index.html", false},  {"/index.htm", false}, {"/index.html/", false},
       {"//index.html", false}, {"/", false},          {"", false},
       {"/index", false},
   };
@@ -108,9 +109,9 @@ TEST(StubPage, NoContentSecurityHashes) {
 // stub page.
 TEST(StubPage, EveryRequestPathOfTheOwnOriginGetsTheStubPage) {
   const char* paths[] = {
-      "",          "/",         "/index.html", "index.html",       "/index.html/",
-      "/index",    "/index/",   "/no/such/page", "/no-such?x=1#top", "/%69ndex.html",
-      "/?q=1",     "#frag",     "/%FF%FE",
+      "",       "/",       "/index.html",   "index.html",       "/index.html/",
+      "/index", "/index/", "/no/such/page", "/no-such?x=1#top", "/%69ndex.html",
+      "/?q=1",  "#frag",   "/%FF%FE",
   };
   auto assets = embedded_assets();
   const std::string page = read_source_file("dist-stub/index.html");
@@ -173,8 +174,8 @@ TEST(DefaultWindowIcon, IsTheFirstImageOfTheIconFile) {
   auto first = assets_pack::first_ico_image(
       std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
   ASSERT_TRUE(first) << first.error();
-  EXPECT_TRUE(std::equal(icon.rgba.begin(), icon.rgba.end(), first->rgba.begin(),
-                         first->rgba.end()));
+  EXPECT_TRUE(
+      std::equal(icon.rgba.begin(), icon.rgba.end(), first->rgba.begin(), first->rgba.end()));
   // The picture's corners are transparent and its middle opaque.
   auto alpha = [&](int x, int y) { return icon.rgba[(y * 16 + x) * 4 + 3]; };
   EXPECT_EQ(alpha(0, 0), 0);

@@ -1,11 +1,11 @@
 // The icon file reader of the build step: bottom-up rows and blue-green-red-alpha pixels of
 // the first image become top-down RGBA; files it cannot use are refused with a reason.
+#include "manifest/assets_pack/ico.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "manifest/assets_pack/ico.h"
 
 namespace orvek::manifest::assets_pack {
 namespace {

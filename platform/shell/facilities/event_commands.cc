@@ -1,0 +1,62 @@
+// The event facility's sending side; listening is the backend's (see handlers.h).
+#include "platform/shell/app.h"
+#include "platform/shell/args.h"
+#include "platform/shell/events.h"
+#include "platform/shell/facilities/facility_state.h"
+
+namespace orvek::platform::shell::facilities {
+namespace {
+
+std::expected<std::pair<std::string, nlohmann::json>, std::string> event_and_payload(
+    const Invocation& call) {
+  auto event = arg_string(call, "event");
+  if (!event) return std::unexpected(event.error());
+  if (!is_valid_event_name(*event)) return std::unexpected("invalid event name `" + *event + "`");
+  auto payload = arg_optional_json(call, "payload");
+  if (!payload) return std::unexpected(payload.error());
+  return std::pair{std::move(*event), payload->value_or(nullptr)};
+}
+
+Reply emit(FacilityState&, Invocation& call) {
+  auto args = event_and_payload(call);
+  if (!args) return std::unexpected(args.error());
+  if (auto sent = call.app().emit(args->first, args->second); !sent) {
+    return std::unexpected(sent.error());
+  }
+  return nullptr;
+}
+
+// The target is a window label, or an object {"kind": "Window"|"Webview"|"Any", "label": ...}.
+// The backend delivers to all subscribed pages at once, so a named target must exist and the
+// event then reaches the listeners of every page.
+Reply emit_to(FacilityState&, Invocation& call) {
+  auto args = event_and_payload(call);
+  if (!args) return std::unexpected(args.error());
+  auto target = arg_optional_json(call, "target");
+  if (!target) return std::unexpected(target.error());
+  std::string label;
+  if (*target && (*target)->is_string()) {
+    label = (*target)->get<std::string>();
+  } else if (*target && (*target)->is_object() && (*target)->contains("label") &&
+             (**target)["label"].is_string()) {
+    label = (**target)["label"].get<std::string>();
+  } else if (!*target || !((*target)->is_object() && (*target)->value("kind", "") == "Any")) {
+    return std::unexpected(
+        std::string("invalid args `target` for command `event|emit_to`: "
+                    "a window label or {kind, label} is required"));
+  }
+  if (!label.empty() && !call.app().find_window(label)) {
+    return std::unexpected("no window or webview labelled `" + label + "`");
+  }
+  return std::unexpected(
+      std::string("event|emit_to: this shell delivers events to every page; use event|emit"));
+}
+
+}  // namespace
+
+void add_event_commands(CommandTable& t) {
+  t["event|emit"] = emit;
+  t["event|emit_to"] = emit_to;
+}
+
+}  // namespace orvek::platform::shell::facilities
