@@ -1,6 +1,9 @@
 #include "tests/http/https_test_server.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,7 +133,15 @@ HttpsTestServer::HttpsTestServer() : impl_(std::make_unique<Impl>()) {
   };
   impl_->server.Get(".*", handler);
   impl_->server.Post(".*", handler);
+  // Accepted sockets inherit TCP_NODELAY from the listener. Without it the
+  // body, written after the head, can wait for a delayed ACK (about 40 ms).
+  impl_->server.set_socket_options([](int sock) {
+    httplib::default_socket_options(sock);
+    int on = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+  });
   impl_->server.set_keep_alive_timeout(1);
+  impl_->server.set_keep_alive_max_count(100000);  // keep connections for the benchmark
   port_ = impl_->server.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("test server: no port");
   thread_ = std::thread([this] { impl_->server.listen_after_bind(); });

@@ -37,6 +37,29 @@ TEST_F(ApiTest, NoAnswerIsOfflineAtTheHeadLimit) {
   EXPECT_LT(elapsed, 12s);
 }
 
+// Only a success body is read: a stalled body of any other reply holds nobody.
+TEST_F(ApiTest, BodiesOfOtherStatusesAreNeverRead) {
+  struct Case {
+    int status;
+    SignInApiError error;
+  };
+  const Case cases[] = {{401, SignInApiError::kRefused},
+                        {403, SignInApiError::kRefused},
+                        {500, SignInApiError::kOffline},
+                        {302, SignInApiError::kOffline}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.status);
+    server_.answer("/api/auth/refresh", {.status = row.status,
+                                         .body = "{\"error\":\"text\"}",
+                                         .mode = Reply::Mode::kStallAfterHead});
+    const auto start = Clock::now();
+    const auto tokens = refresh_tokens(*client_, "refresh");
+    EXPECT_LT(Clock::now() - start, 4s);
+    ASSERT_FALSE(tokens.has_value());
+    EXPECT_EQ(tokens.error(), row.error);
+  }
+}
+
 // A stalled body of an unread reply does not hold the caller.
 TEST_F(ApiTest, LogoutNeverReadsTheBody) {
   server_.answer("/api/auth/logout",
