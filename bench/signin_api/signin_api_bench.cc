@@ -20,7 +20,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 60;
 constexpr int kPerRound = 50;
-constexpr const char* kReply = R"({"token":"access-token-0123456789","refreshToken":"refresh-0123456789"})";
+constexpr const char* kReply =
+    R"({"token":"access-token-0123456789","refreshToken":"refresh-0123456789"})";
 constexpr const char* kRefresh = "refresh-token-0123456789abcdef";
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
@@ -98,7 +99,8 @@ int main() {
   }
   const double o = median(ours_us), p = median(plain_us);
   std::printf(
-      "{\"bench\":\"signin_api\",\"requests_per_side\":%d,\"signin_us\":%.1f,\"plain_curl_us\":%.1f,"
+      "{\"bench\":\"signin_api\",\"requests_per_side\":%d,\"signin_us\":%.1f,\"plain_curl_us\":%."
+      "1f,"
       "\"ratio\":%.3f}\n",
       kRounds * kPerRound, o, p, o / p);
 

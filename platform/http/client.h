@@ -23,7 +23,7 @@
 namespace orvek::platform::http {
 
 struct ClientOptions {
-  std::optional<std::string> user_agent;                  // none: no User-Agent header
+  std::optional<std::string> user_agent;                     // none: no User-Agent header
   std::optional<std::chrono::milliseconds> connect_timeout;  // none: the head limit alone
   std::chrono::milliseconds head_timeout{std::chrono::seconds(30)};
   std::chrono::milliseconds body_timeout{std::chrono::seconds(30)};

@@ -9,7 +9,8 @@ bool is_valid_header_name(std::string_view name) {
   constexpr std::string_view kTokenPunctuation = "!#$%&'*+-.^_`|~";
   return !name.empty() && std::ranges::all_of(name, [&](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x80 && (std::isalnum(byte) || kTokenPunctuation.find(c) != std::string_view::npos);
+    return byte < 0x80 &&
+           (std::isalnum(byte) || kTokenPunctuation.find(c) != std::string_view::npos);
   });
 }
 

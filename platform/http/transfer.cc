@@ -16,7 +16,9 @@ void wipe(std::string& text) {
   text.clear();
 }
 
-Error invalid(std::string message) { return Error{Error::Kind::kInvalidRequest, std::move(message)}; }
+Error invalid(std::string message) {
+  return Error{Error::Kind::kInvalidRequest, std::move(message)};
+}
 
 Error::Kind kind_of(CURLcode code) {
   switch (code) {
@@ -197,11 +199,12 @@ std::expected<void, Error> Transfer::drive(Until until,
     if (finished_ && result_ != CURLE_OK) return std::unexpected(error_of(result_));
     if (finished_ || (until == Until::kHead && head_done_)) return {};
 
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left <= milliseconds(0)) {
-      return std::unexpected(Error{Error::Kind::kTimeout, until == Until::kHead
-                                                              ? "no reply head within the time limit"
-                                                              : "body not read within the time limit"});
+      return std::unexpected(Error{Error::Kind::kTimeout,
+                                   until == Until::kHead ? "no reply head within the time limit"
+                                                         : "body not read within the time limit"});
     }
     // Wake at least once a second so the deadline is seen even when curl
     // asks for a longer wait.

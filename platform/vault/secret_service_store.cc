@@ -53,10 +53,9 @@ VaultError error_from(ErrorSlot& slot, const char* what) {
 
 const SecretSchema* generic_schema() {
   // Built once and never freed: the schema is immutable and shared by all threads.
-  static const SecretSchema* schema =
-      secret_schema_new("org.freedesktop.Secret.Generic", SECRET_SCHEMA_NONE, "service",
-                        SECRET_SCHEMA_ATTRIBUTE_STRING, "username",
-                        SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr);
+  static const SecretSchema* schema = secret_schema_new(
+      "org.freedesktop.Secret.Generic", SECRET_SCHEMA_NONE, "service",
+      SECRET_SCHEMA_ATTRIBUTE_STRING, "username", SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr);
   return schema;
 }
 
@@ -94,8 +93,8 @@ class SecretServiceStore final : public Store {
     TablePtr attributes = attributes_of(key);
     const std::string label_text(label);
     // secret_value_new copies the bytes into memory that libsecret wipes on release.
-    ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()),
-                                    "text/plain"));
+    ValuePtr value(
+        secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
     ErrorSlot error;
     // With the schema, libsecret records "xdg:schema" on the item; an item with
     // the same attributes is replaced, so there stays one item per key. The
@@ -104,9 +103,9 @@ class SecretServiceStore final : public Store {
     // with the login password (as a desktop session does, and as the tests do
     // with `gnome-keyring-daemon --unlock`); without one, the service has to
     // prompt the user to create it, and the store fails where it cannot.
-    const gboolean stored = secret_service_store_sync(
-        nullptr, generic_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT, label_text.c_str(),
-        value.get(), nullptr, error.out());
+    const gboolean stored = secret_service_store_sync(nullptr, generic_schema(), attributes.get(),
+                                                      SECRET_COLLECTION_DEFAULT, label_text.c_str(),
+                                                      value.get(), nullptr, error.out());
     if (!stored) return std::unexpected(error_from(error, "secret store"));
     return {};
   }
@@ -117,7 +116,8 @@ class SecretServiceStore final : public Store {
     // FALSE without an error means there was nothing to delete: done as well.
     const gboolean cleared =
         secret_service_clear_sync(nullptr, nullptr, attributes.get(), nullptr, error.out());
-    if (!cleared && *error.out() != nullptr) return std::unexpected(error_from(error, "secret clear"));
+    if (!cleared && *error.out() != nullptr)
+      return std::unexpected(error_from(error, "secret clear"));
     return {};
   }
 };

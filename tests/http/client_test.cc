@@ -36,11 +36,11 @@ class ClientTest : public ::testing::Test {
 TEST_F(ClientTest, PostCarriesHeadersAndBodyAndGivesStatusAndBody) {
   server_.answer("/echo", Reply{.status = 201, .body = R"({"ok":true})"});
   auto c = client({.user_agent = "Agent/1.0"});
-  auto response = c->send({.method = "POST",
-                           .url = url("/echo"),
-                           .headers = {{"Content-Type", "application/json"},
-                                       {"Authorization", "Bearer secret", true}},
-                           .body = std::string(2000, 'b')});
+  auto response = c->send(
+      {.method = "POST",
+       .url = url("/echo"),
+       .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer secret", true}},
+       .body = std::string(2000, 'b')});
   ASSERT_TRUE(response.has_value()) << response.error().message;
   EXPECT_EQ(response->status(), 201);
   EXPECT_EQ(response->read_body().value(), R"({"ok":true})");

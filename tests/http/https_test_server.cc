@@ -44,8 +44,8 @@ struct Certificates {
     }
     std::ofstream(d + "/ext.cnf") << "subjectAltName=DNS:" << build::kWebHost
                                   << ",IP:127.0.0.1\nextendedKeyUsage=serverAuth\n";
-    sh("openssl req" + ec + " -keyout " + d + "/server.key -out " + d + "/server.csr -subj /CN=" +
-       std::string(build::kWebHost));
+    sh("openssl req" + ec + " -keyout " + d + "/server.key -out " + d +
+       "/server.csr -subj /CN=" + std::string(build::kWebHost));
     sh("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
        "/ca.key -CAcreateserial -days 2 -extfile " + d + "/ext.cnf -out " + d + "/server.pem");
     ca = d + "/ca.pem";
@@ -116,12 +116,11 @@ struct HttpsTestServer::Impl {
         return;
       case Reply::Mode::kStallAfterHead:
         // The head goes out with a Content-Length, then no byte of the body.
-        response.set_content_provider(
-            reply.body.size() + 1, "application/json",
-            [this](std::size_t, std::size_t, httplib::DataSink&) {
-              wait_for_release();
-              return false;
-            });
+        response.set_content_provider(reply.body.size() + 1, "application/json",
+                                      [this](std::size_t, std::size_t, httplib::DataSink&) {
+                                        wait_for_release();
+                                        return false;
+                                      });
         return;
     }
   }

@@ -18,8 +18,8 @@ class ApiTest : public ::testing::Test {
   void SetUp() override {
     platform::http::ClientOptions options = signin_client_options();
     options.ca_file = server_.ca_file();
-    options.connect_to = {std::string(build::kWebHost) + ":443:127.0.0.1:" +
-                          std::to_string(server_.port())};
+    options.connect_to = {std::string(build::kWebHost) +
+                          ":443:127.0.0.1:" + std::to_string(server_.port())};
     auto made = platform::http::Client::create(std::move(options));
     ASSERT_TRUE(made.has_value());
     client_ = std::move(*made);

@@ -31,7 +31,8 @@ std::string run(const std::string& command) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) return out;
   std::array<char, 512> chunk{};
-  while (std::size_t n = fread(chunk.data(), 1, chunk.size(), pipe.get())) out.append(chunk.data(), n);
+  while (std::size_t n = fread(chunk.data(), 1, chunk.size(), pipe.get()))
+    out.append(chunk.data(), n);
   return out;
 }
 
@@ -57,8 +58,8 @@ TEST_F(SecretServiceStoreTest, ItemLayoutIsTheSharedFormat) {
   GHashTable* query = g_hash_table_new(g_str_hash, g_str_equal);
   g_hash_table_insert(query, const_cast<char*>("service"), const_cast<char*>(key_.service.c_str()));
   g_hash_table_insert(query, const_cast<char*>("username"), const_cast<char*>("shared"));
-  GList* items = secret_service_search_sync(service.get(), nullptr, query, SECRET_SEARCH_ALL,
-                                            nullptr, &error);
+  GList* items =
+      secret_service_search_sync(service.get(), nullptr, query, SECRET_SEARCH_ALL, nullptr, &error);
   g_hash_table_unref(query);
   ASSERT_EQ(g_list_length(items), 1u);
   auto* item = static_cast<SecretItem*>(items->data);

@@ -8,10 +8,9 @@
 #pragma once
 
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/http/client.h"
 #include "shared-signin/src/net/api_error.h"
