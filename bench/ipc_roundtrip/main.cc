@@ -170,19 +170,35 @@ void line(const char* name, double ours, double bare, double ratio) {
 
 }  // namespace
 
+// The gaps of several rounds of one side.
+struct Pool {
+  std::vector<double> small, big;
+  void add(const Samples& round) {
+    for (double g : Samples::gaps_us(round.small)) small.push_back(g);
+    for (double g : Samples::gaps_us(round.big)) big.push_back(g);
+  }
+};
+
+constexpr int kRounds = 3;
+
+// The sides take turns, so that a change in the load of the shared machine falls on both.
 // `ipc_roundtrip ours` or `ipc_roundtrip bare` runs one side alone, for a profiler.
 int main(int argc, char** argv) {
   std::string only = argc > 1 ? argv[1] : "";
-  Samples bare = only == "ours" ? Samples{} : run_bare();
-  Samples ours = only == "bare" ? Samples{} : run_ours();
-  auto bs = Samples::gaps_us(bare.small), os = Samples::gaps_us(ours.small);
-  auto bb = Samples::gaps_us(bare.big), ob = Samples::gaps_us(ours.big);
+  Pool bare, ours;
+  for (int round = 0; round < kRounds; ++round) {
+    if (only != "ours") bare.add(run_bare());
+    if (only != "bare") ours.add(run_ours());
+  }
+  std::sort(bare.small.begin(), bare.small.end());
+  std::sort(ours.small.begin(), ours.small.end());
+  const auto &bs = bare.small, &os = ours.small;
   line("small_invoke_p50_us", Samples::pct(os, 0.5), Samples::pct(bs, 0.5),
        Samples::pct(os, 0.5) / Samples::pct(bs, 0.5));
   line("small_invoke_p99_us", Samples::pct(os, 0.99), Samples::pct(bs, 0.99),
        Samples::pct(os, 0.99) / Samples::pct(bs, 0.99));
   // Throughput in MiB/s: one MiB per round trip.
-  double ot = 1e6 / Samples::mean(ob), bt = 1e6 / Samples::mean(bb);
+  double ot = 1e6 / Samples::mean(ours.big), bt = 1e6 / Samples::mean(bare.big);
   line("string_1mib_throughput_mib_per_s", ot, bt, ot / bt);
   return 0;
 }

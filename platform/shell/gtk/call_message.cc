@@ -20,10 +20,11 @@ std::optional<std::vector<std::uint8_t>> read_body_file(GUnixFDList* files, int 
   GErrorPtr error(raw_error);
   if (fd < 0) return std::nullopt;
   struct stat info {};
-  std::vector<std::uint8_t> out;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    out.resize(static_cast<std::size_t>(info.st_size));
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return std::nullopt;
   }
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(info.st_size));
   std::size_t filled = 0;
   bool ok = true;
   while (filled < out.size()) {
