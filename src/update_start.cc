@@ -45,9 +45,11 @@ std::expected<void, std::string> start_installer(const std::filesystem::path& in
 void exit_after_install(std::shared_ptr<platform::shell::App> app) {
   std::this_thread::sleep_for(kExitDelay);
   if (app->exit(0)) return;
-  // No loop left to carry the request: run the clean-up registered for exit
-  // and end here.
-  std::exit(0);
+  // No loop left to carry the request: end here. Like the program's own end,
+  // without static destructors, which other detached threads could still
+  // meet; flushing the streams is all the clean-up this shell has.
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 void start_exit_thread(std::shared_ptr<platform::shell::App> app) {
