@@ -26,6 +26,21 @@ struct LogicalSize {
   friend bool operator==(const LogicalSize&, const LogicalSize&) = default;
 };
 
+// Logical pixels on the screen, from its top left corner.
+struct LogicalPosition {
+  double x = 0;
+  double y = 0;
+  friend bool operator==(const LogicalPosition&, const LogicalPosition&) = default;
+};
+
+// Where a shown window is on the screen and how large its frame is.
+struct WindowFrame {
+  LogicalPosition inner_position;  // the content area's top left corner
+  LogicalPosition outer_position;  // the frame's top left corner
+  LogicalSize outer_size;          // content area and frame together
+  bool minimized = false;
+};
+
 // The first address of a webview: a page of the application's own assets or a remote URL.
 struct WebviewUrl {
   enum class Kind { kApp, kExternal };
@@ -86,6 +101,10 @@ class Window {
   virtual std::expected<LogicalSize, std::string> inner_size() const = 0;
   virtual std::expected<std::string, std::string> title() const = 0;
   virtual std::expected<double, std::string> scale_factor() const = 0;
+  // A backend that cannot tell answers an error.
+  virtual std::expected<WindowFrame, std::string> frame() const {
+    return std::unexpected(std::string("the window frame is not available"));
+  }
   // True while the native window exists.
   virtual bool is_open() const = 0;
 

@@ -34,6 +34,10 @@ const settle = (p) => p.then((v) => 'ok:' + JSON.stringify(v), (e) => 'err:' + e
   r.name = await settle(shell.invoke('app|name'));
   r.size = await settle(shell.invoke('window|inner_size'));
   r.title = await settle(shell.invoke('window|title'));
+  r.outer = await shell.invoke('window|outer_size');
+  r.outerPosition = await shell.invoke('window|outer_position');
+  r.innerPosition = await shell.invoke('window|inner_position');
+  r.minimized = await settle(shell.invoke('window|is_minimized'));
   r.windows = await settle(shell.invoke('window|get_all'));
   r.setTitle = await settle(shell.invoke('window|set_title', {title: 'changed'}));
   r.join = await settle(shell.invoke('path|join', {paths: ['/a', 'b', '..', 'c.txt']}));
@@ -113,6 +117,12 @@ TEST(FacilityCommands, PageCallsOpenCommandsInARealWindow) {
   EXPECT_EQ(report["windows"], "ok:[\"main\"]");
   // Under the test display the scale factor is 1.
   EXPECT_EQ(report["size"], "ok:{\"height\":600,\"width\":900}");
+  // The window manager's frame surrounds the content area.
+  EXPECT_GE(report["outer"]["width"].get<int>(), 900) << report["outer"];
+  EXPECT_GT(report["outer"]["height"].get<int>(), 600) << report["outer"];
+  EXPECT_GE(report["innerPosition"]["x"].get<int>(), report["outerPosition"]["x"].get<int>());
+  EXPECT_GT(report["innerPosition"]["y"].get<int>(), report["outerPosition"]["y"].get<int>());
+  EXPECT_EQ(report["minimized"], "ok:false");
   EXPECT_EQ(report["setTitle"], "err:Command window|set_title not allowed by ACL");
   EXPECT_EQ(report["join"], "ok:\"/a/c.txt\"");
   EXPECT_TRUE(report["home"].get<std::string>().starts_with("ok:\"/")) << report["home"];

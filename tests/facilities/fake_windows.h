@@ -84,6 +84,7 @@ class FakeWindow : public Window {
   std::expected<LogicalSize, std::string> inner_size() const override { return get(size); }
   std::expected<std::string, std::string> title() const override { return get(title_text); }
   std::expected<double, std::string> scale_factor() const override { return get(scale); }
+  std::expected<WindowFrame, std::string> frame() const override { return get(frame_value); }
   bool is_open() const override { return open; }
   Status on_window_event(WindowEventHandler) override { return {}; }
 
@@ -92,6 +93,7 @@ class FakeWindow : public Window {
   LogicalSize size{1280, 800};
   std::string title_text = "Ternavo";
   double scale = 2;
+  WindowFrame frame_value{{10, 40}, {8, 10}, {1284, 832}, false};
   int maximize_calls = 0, unmaximize_calls = 0;
 
  private:

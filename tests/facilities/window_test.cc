@@ -26,6 +26,7 @@ TEST(WindowFacility, QueriesAnswerTheCallingWindowsState) {
   f.main->title_text = "Orvek Ternavo";
   f.main->size = {1280.4, 800};
   f.main->scale = 1.5;
+  f.main->frame_value = {{10, 40}, {8, 10}, {1284, 832}, true};
   struct Row {
     const char* command;
     nlohmann::json expected;
@@ -46,6 +47,10 @@ TEST(WindowFacility, QueriesAnswerTheCallingWindowsState) {
       {"window|is_closable", true},
       {"window|is_enabled", true},
       {"window|is_always_on_top", false},
+      {"window|inner_position", {{"x", 15}, {"y", 60}}},
+      {"window|outer_position", {{"x", 12}, {"y", 15}}},
+      {"window|outer_size", {{"width", 1926}, {"height", 1248}}},
+      {"window|is_minimized", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);
@@ -69,7 +74,8 @@ TEST(WindowFacility, ClosedWindowAnswersAnError) {
   f.main->open = false;
   for (const char* command :
        {"window|title", "window|inner_size", "window|is_resizable",
-        "window|internal_toggle_maximize", "webview|size", "webview|position"}) {
+        "window|outer_size", "window|is_minimized", "window|internal_toggle_maximize",
+        "webview|size", "webview|position"}) {
     SCOPED_TRACE(command);
     EXPECT_EQ(f.caller.error(command), "the window is closed");
   }
@@ -93,8 +99,7 @@ TEST(WindowFacility, InternalToggleMaximizesAndRestores) {
 TEST(WindowFacility, QueriesTheBackendCannotAnswerSaySo) {
   Fixture f;
   for (const char* command :
-       {"window|outer_position", "window|inner_position", "window|outer_size",
-        "window|is_minimized", "window|theme", "window|current_monitor", "window|primary_monitor",
+       {"window|theme", "window|current_monitor", "window|primary_monitor",
         "window|available_monitors", "window|monitor_from_point", "window|cursor_position",
         "window|activity_name", "window|scene_identifier"}) {
     SCOPED_TRACE(command);

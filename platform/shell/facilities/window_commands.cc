@@ -57,6 +57,20 @@ Reply inner_size(FacilityState&, Invocation& call) {
   return physical_size(*size, *scale);
 }
 
+// A part of the window's frame in physical pixels.
+template <class F>
+CommandHandler from_frame(F part) {
+  return [part](FacilityState&, Invocation& call) -> Reply {
+    auto window = target_window(call);
+    if (!window) return std::unexpected(window.error());
+    auto frame = (*window)->frame();
+    if (!frame) return std::unexpected(frame.error());
+    auto scale = (*window)->scale_factor();
+    if (!scale) return std::unexpected(scale.error());
+    return part(*frame, *scale);
+  };
+}
+
 Reply get_all(FacilityState&, Invocation& call) {
   nlohmann::json labels = nlohmann::json::array();
   for (const auto& window : call.app().windows()) labels.push_back(window->label());
@@ -93,10 +107,16 @@ void add_window_commands(CommandTable& t) {
   t["window|is_closable"] = fixed(true);
   t["window|is_enabled"] = fixed(true);
   t["window|is_always_on_top"] = fixed(false);
-  t["window|inner_position"] = unsupported("the window position");
-  t["window|outer_position"] = unsupported("the window position");
-  t["window|outer_size"] = unsupported("the outer window size");
-  t["window|is_minimized"] = unsupported("the minimised state");
+  t["window|inner_position"] = from_frame([](const WindowFrame& f, double scale) {
+    return physical_position(f.inner_position, scale);
+  });
+  t["window|outer_position"] = from_frame([](const WindowFrame& f, double scale) {
+    return physical_position(f.outer_position, scale);
+  });
+  t["window|outer_size"] = from_frame(
+      [](const WindowFrame& f, double scale) { return physical_size(f.outer_size, scale); });
+  t["window|is_minimized"] =
+      from_frame([](const WindowFrame& f, double) { return nlohmann::json(f.minimized); });
   t["window|theme"] = unsupported("the window theme");
   t["window|current_monitor"] = unsupported("monitor information");
   t["window|primary_monitor"] = unsupported("monitor information");

@@ -24,4 +24,9 @@ nlohmann::json physical_size(LogicalSize size, double scale) {
           {"height", static_cast<std::uint64_t>(std::lround(size.height * scale))}};
 }
 
+nlohmann::json physical_position(LogicalPosition position, double scale) {
+  return {{"x", static_cast<std::int64_t>(std::lround(position.x * scale))},
+          {"y", static_cast<std::int64_t>(std::lround(position.y * scale))}};
+}
+
 }  // namespace orvek::platform::shell::facilities

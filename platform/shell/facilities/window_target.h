@@ -19,5 +19,7 @@ std::expected<std::shared_ptr<Window>, std::string> target_window(const Invocati
 
 // {"width", "height"} in physical pixels.
 nlohmann::json physical_size(LogicalSize size, double scale);
+// {"x", "y"} in physical pixels; negative on a screen left of or above the primary one.
+nlohmann::json physical_position(LogicalPosition position, double scale);
 
 }  // namespace orvek::platform::shell::facilities

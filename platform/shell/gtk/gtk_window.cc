@@ -414,6 +414,24 @@ std::expected<double, std::string> GtkShellWindow::scale_factor() const {
   });
 }
 
+std::expected<WindowFrame, std::string> GtkShellWindow::frame() const {
+  return with_window<WindowFrame>([](GtkWindow* w) -> std::expected<WindowFrame, std::string> {
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w));
+    if (!native || !gtk_widget_get_realized(GTK_WIDGET(w))) {
+      return std::unexpected(std::string("the window has not been shown"));
+    }
+    int x = 0, y = 0;
+    gdk_window_get_origin(native, &x, &y);
+    GdkRectangle outer{};
+    gdk_window_get_frame_extents(native, &outer);
+    const bool minimized = (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    return WindowFrame{{static_cast<double>(x), static_cast<double>(y)},
+                       {static_cast<double>(outer.x), static_cast<double>(outer.y)},
+                       {static_cast<double>(outer.width), static_cast<double>(outer.height)},
+                       minimized};
+  });
+}
+
 bool GtkShellWindow::is_open() const {
   auto open = with_window<bool>([](GtkWindow*) -> std::expected<bool, std::string> { return true; });
   return open.value_or(false);

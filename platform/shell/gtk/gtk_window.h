@@ -97,6 +97,7 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
   std::expected<LogicalSize, std::string> inner_size() const override;
   std::expected<std::string, std::string> title() const override;
   std::expected<double, std::string> scale_factor() const override;
+  std::expected<WindowFrame, std::string> frame() const override;
   bool is_open() const override;
   Status on_window_event(WindowEventHandler handler) override;
 
