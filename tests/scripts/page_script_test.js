@@ -171,7 +171,7 @@ test('the guard never navigates a frame, a page without panel address, or twice'
 // Desktop bridge
 
 // A script interface whose tts_available answers when the test says so.
-function fakeShell({available = true, deferred = false} = {}) {
+function fakeShell({available = true, deferred = false, failing = false} = {}) {
   const calls = [];
   let release;
   const shell = {
@@ -183,7 +183,7 @@ function fakeShell({available = true, deferred = false} = {}) {
         if (!deferred) return Promise.resolve(available);
         return new Promise((resolve) => { release = () => resolve(available); });
       }
-      return Promise.resolve(null);
+      return failing ? Promise.reject(new Error('no tts backend')) : Promise.resolve(null);
     },
   };
   return shell;
@@ -237,6 +237,25 @@ test('speak messages pass text, language and rate by the rules', async () => {
     await tick();
     assert.deepEqual(plain(speakCalls(shell).map(([, args]) => args)), expected ? [expected] : [],
         JSON.stringify(message));
+  }
+});
+
+test('a failing speak or stop never reaches the page as an unhandled rejection', async () => {
+  const unhandled = [];
+  const record = (reason) => unhandled.push(reason);
+  process.on('unhandledRejection', record);
+  try {
+    const shell = fakeShell({failing: true});
+    const doc = load({href: 'https://h.example/', shell});
+    doc.send({type: 'orvek.tts.speak', text: 'a'}, 'https://h.example');
+    await tick();
+    doc.send({type: 'orvek.tts.stop'}, 'https://h.example');
+    await tick();
+    await tick();
+    assert.deepEqual(shell.calls.map(([name]) => name), ['tts_available', 'tts_speak', 'tts_stop']);
+    assert.deepEqual(unhandled, []);
+  } finally {
+    process.off('unhandledRejection', record);
   }
 });
 
