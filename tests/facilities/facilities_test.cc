@@ -93,7 +93,14 @@ TEST(EventFacility, EmitReachesTheApplicationWithItsPayload) {
   EXPECT_EQ(caller.error("event|emit", {{"event", "has space"}}), "invalid event name `has space`");
   EXPECT_EQ(caller.error("event|emit_to", {{"event", "e"}, {"target", "nowhere"}}),
             "no window or webview labelled `nowhere`");
-  EXPECT_EQ(app->emitted.size(), 2u) << "emit_to must not fall back to every page";
+  EXPECT_EQ(caller.error("event|emit_to", {{"event", "e"}, {"target", "second"}}),
+            "event|emit_to: events reach every listening page here; use event|emit");
+  EXPECT_NE(caller.error("event|emit_to", {{"event", "e"}, {"target", 3}}).find("`target`"),
+            std::string::npos);
+  EXPECT_EQ(app->emitted.size(), 2u) << "a named target must not fall back to every page";
+  caller.ok("event|emit_to", {{"event", "e"}, {"target", {{"kind", "Any"}}}, {"payload", 1}});
+  ASSERT_EQ(app->emitted.size(), 3u);
+  EXPECT_EQ(app->emitted.back(), std::make_pair(std::string("e"), nlohmann::json(1)));
 }
 
 TEST(ResourcesFacility, CloseReleasesOnce) {

@@ -26,30 +26,33 @@ Reply emit(FacilityState&, Invocation& call) {
   return nullptr;
 }
 
-// The target is a window label, or an object {"kind": "Window"|"Webview"|"Any", "label": ...}.
-// The backend delivers to all subscribed pages at once, so a named target must exist and the
-// event then reaches the listeners of every page.
-Reply emit_to(FacilityState&, Invocation& call) {
+// The target is a window or webview label, or {"kind": "Any"} for every listener, or
+// {"kind": "Window"|"Webview"|"AnyLabel", "label": ...}. The backend delivers an event to every
+// page that listens and cannot single one out, so a call naming one target is refused rather
+// than delivered to pages the caller did not name.
+Reply emit_to(FacilityState& state, Invocation& call) {
   auto args = event_and_payload(call);
   if (!args) return std::unexpected(args.error());
   auto target = arg_optional_json(call, "target");
   if (!target) return std::unexpected(target.error());
+  const nlohmann::json value = target->value_or(nullptr);
   std::string label;
-  if (*target && (*target)->is_string()) {
-    label = (*target)->get<std::string>();
-  } else if (*target && (*target)->is_object() && (*target)->contains("label") &&
-             (**target)["label"].is_string()) {
-    label = (**target)["label"].get<std::string>();
-  } else if (!*target || !((*target)->is_object() && (*target)->value("kind", "") == "Any")) {
-    return std::unexpected(
-        std::string("invalid args `target` for command `event|emit_to`: "
-                    "a window label or {kind, label} is required"));
+  if (value.is_string()) {
+    label = value.get<std::string>();
+  } else if (value.is_object() && value.value("kind", "") == "Any") {
+    return emit(state, call);
+  } else if (value.is_object() && value.contains("label") && value["label"].is_string()) {
+    label = value["label"].get<std::string>();
+  } else {
+    return std::unexpected(std::string(
+        "invalid args `target` for command `event|emit_to`: a label or {kind, label} is "
+        "required"));
   }
-  if (!label.empty() && !call.app().find_window(label)) {
+  if (!call.app().find_window(label)) {
     return std::unexpected("no window or webview labelled `" + label + "`");
   }
   return std::unexpected(
-      std::string("event|emit_to: this shell delivers events to every page; use event|emit"));
+      std::string("event|emit_to: events reach every listening page here; use event|emit"));
 }
 
 }  // namespace
