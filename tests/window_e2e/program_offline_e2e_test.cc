@@ -128,5 +128,35 @@ TEST(ProgramOffline, RetryReachesThePanelAddressOnceTheServerAnswers) {
   EXPECT_TRUE(asked);
 }
 
+// The panel page heads for a host that does not resolve; the offline page
+// then brings the main window back to the panel address (not to the address
+// that failed).
+TEST(ProgramOffline, UnknownHostGivesWayToThePanelAddress) {
+  if (!orvek::e2e::in_sandbox()) GTEST_SKIP() << "runs inside scripts/e2e-sandbox only";
+  auto site = FakeSite::start();
+  ASSERT_TRUE(site) << site.error();
+  (*site)->handle(kHost, "/report", [](const SiteRequest&) {
+    return SiteResponse{204, "text/plain", "", {}};
+  });
+  std::atomic<int> served{0};
+  (*site)->handle(kHost, "/app/ternavo", [&](const SiteRequest&) {
+    std::string leave =
+        ++served == 1 ? ".then(function () { location.href = 'https://unknown.orvek.example/x'; })"
+                      : "";
+    return SiteResponse{200,
+                        "text/html; charset=utf-8",
+                        std::string("<!doctype html>") + kReportHelper +
+                            "<script>report({kind: 'panel', href: location.href})" + leave +
+                            ";</script>",
+                        {}};
+  });
+  ProgramRun program({}, {{"ORVEK_SHARED_SIGNIN", "0"}});
+  auto found = wait_for_reports(**site, 2, kind_is("panel"), std::chrono::seconds(40));
+  ASSERT_EQ(found.size(), 2u) << program.log();
+  const std::string panel = "https://" + kHost + "/app/ternavo?standalone=1&sv=1.0.0.13";
+  EXPECT_EQ(found[0]["href"], panel);
+  EXPECT_EQ(found[1]["href"], panel) << "the retry loads the panel address, query whole";
+}
+
 }  // namespace
 }  // namespace orvek::app::e2e
