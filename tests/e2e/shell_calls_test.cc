@@ -156,6 +156,24 @@ TEST_F(ShellCalls, ShortAndLongArgumentsArriveWhole) {
   EXPECT_EQ(harness.reports.first("exception"), "<none>");
 }
 
+// Text that is not well-formed UTF-16 neither runs another command nor leaves the page
+// waiting: a lone surrogate in a name is U+FFFD, and arguments that cannot be read are refused.
+TEST_F(ShellCalls, IllFormedTextIsNeitherMisreadNorLeftPending) {
+  site->page("app.orvek.example", "/ill-formed", page(R"(
+    await report('name', await settle(shell.invoke('echo\ud800', {})));
+    const stringify = JSON.stringify;
+    JSON.stringify = () => '{"s":"\ud800"}';
+    const args = settle(shell.invoke('echo', {}));
+    JSON.stringify = stringify;
+    await report('args', await args);
+  )"));
+  auto code = run(open(std::string(kApp) + "/ill-formed"));
+  ASSERT_TRUE(code) << code.error();
+  EXPECT_EQ(harness.reports.first("name"), "err:Command echo\xEF\xBF\xBD not found");
+  EXPECT_EQ(harness.reports.first("args"),
+            "err:invalid args for command `echo`: the arguments are not valid JSON");
+}
+
 // The init script runs before the page's first script, and in the main frame only; the
 // framework's interface is in every frame.
 TEST_F(ShellCalls, InitScriptRunsFirstAndInTheMainFrameOnly) {

@@ -18,6 +18,9 @@ constexpr std::string_view kScript = R"JS((function () {
   var KEY = @KEY@;
   var LISTEN = @LISTEN@;
   var UNLISTEN = @UNLISTEN@;
+  // A lone surrogate cannot cross to native code as UTF-8; it becomes U+FFFD, as in a
+  // browser's own string arguments, rather than cutting the name short.
+  var wellFormed = String.prototype.toWellFormed;
   var handlers = new Map();
   var nextId = 1;
   function invoke(name, args) {
@@ -26,7 +29,9 @@ constexpr std::string_view kScript = R"JS((function () {
       if (args instanceof ArrayBuffer) raw = new Uint8Array(args);
       else if (ArrayBuffer.isView(args)) raw = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
       else json = JSON.stringify(args === undefined ? {} : args);
-      ipc(KEY, String(name), json, raw, resolve, reject);
+      name = String(name);
+      if (wellFormed) name = wellFormed.call(name);
+      ipc(KEY, name, json, raw, resolve, reject);
     });
   }
   function listen(event, handler) {
@@ -62,8 +67,8 @@ constexpr std::string_view kScript = R"JS((function () {
 )JS";
 
 std::string js_string(std::string_view text) {
-  return nlohmann::json(std::string(text)).dump(-1, ' ', false,
-                                                nlohmann::json::error_handler_t::replace);
+  return nlohmann::json(std::string(text))
+      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void replace(std::string& text, std::string_view what, const std::string& with) {

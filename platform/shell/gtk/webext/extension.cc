@@ -118,8 +118,10 @@ void native_call(GPtrArray* args, gpointer data) {
     body = jsc_value_typed_array_get_data(arg(3), &body_size);
     if (!body) body_size = 0;
   } else if (jsc_value_is_string(arg(2))) {
+    // A text that cannot be converted goes as an empty one, which the UI process refuses.
     json = jsc_value_to_string_as_bytes(arg(2));
-    body = g_bytes_get_data(json, &body_size);
+    body = json ? g_bytes_get_data(json, &body_size) : "";
+    if (!json || !body) body_size = 0;
   }
 
   GUnixFDList* files = nullptr;
