@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "src/update_slot.h"
@@ -33,9 +35,33 @@ class Dispatcher : public ::testing::Test {
   std::shared_ptr<FakeWindow> main_;
 };
 
+// Sets an environment variable for the life of the guard.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 TEST_F(Dispatcher, HandlesExactlyTheSeventeenNames) {
   ASSERT_EQ(dispatched_commands().size(), 17u);
   testing::StandInTools no_tools;  // keep the speech commands away from a real speech tool
+  // Keep the sign-in commands away from the machine's shared sign-in and the
+  // update commands out of the real temporary directory.
+  ScopedEnv sharing_off("ORVEK_SHARED_SIGNIN", "0");
+  ScopedEnv private_tmp("TMPDIR", no_tools.dir().string());
   for (std::string_view name : dispatched_commands()) {
     SCOPED_TRACE(name);
     auto result = call(std::string(name), json{{"text", "x"},
@@ -67,22 +93,24 @@ TEST_F(Dispatcher, HandlesExactlyTheSeventeenNames) {
   }
 }
 
-TEST_F(Dispatcher, CommandsWithoutTheirBodiesYetAnswerAnErrorNamingThem) {
+// The update commands reach their bodies; these answers leave no file behind.
+TEST_F(Dispatcher, UpdateCommandsReachTheirBodies) {
   struct Case {
     const char* name;
     json args;
+    const char* error;
   };
   const Case cases[] = {
-      {"orvek_update_begin", {{"filename", "x.deb"}}},
-      {"orvek_update_chunk", {{"data", "AAAA"}}},
-      {"orvek_update_install", json::object()},
+      {"orvek_update_begin", {{"filename", "x.zip"}}, "unsupported installer kind"},
+      {"orvek_update_chunk", {{"data", "AAAA"}}, "no download in progress"},
+      {"orvek_update_install", json::object(), "no download in progress"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     auto result = call(row.name, row.args);
     ASSERT_TRUE(result.reply.has_value());
     ASSERT_FALSE(result.reply->has_value()) << "no silent success";
-    EXPECT_EQ(result.reply->error(), std::string(row.name) + ": not available yet");
+    EXPECT_EQ(result.reply->error(), row.error);
   }
 }
 
@@ -130,7 +158,7 @@ TEST_F(Dispatcher, OptionalArgumentsTakeTheirDefaults) {
     SCOPED_TRACE(args.dump());
     auto result = call("orvek_update_begin", args);
     ASSERT_TRUE(result.reply.has_value());
-    EXPECT_EQ(result.reply->error(), "orvek_update_begin: not available yet");
+    EXPECT_EQ(result.reply->error(), "unsupported installer kind");
   }
 }
 
