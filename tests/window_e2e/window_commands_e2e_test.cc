@@ -161,11 +161,9 @@ TEST_F(WindowCommands, WindowCtlActsOnTheCallingWindow) {
   steps_.release("close");
 }
 
-// "size" centres the window for the size it has just been given. The
-// backend's centring reads the window's size before the resize has taken
-// effect, so a window whose size changes is centred for its old size; enable
-// once the backend centres for the requested size.
-TEST_F(WindowCommands, DISABLED_SizeCentresTheWindowForItsNewSize) {
+// "size" centres the window for the size it has just been given, although the
+// resize has not yet been carried out when the centring is asked for.
+TEST_F(WindowCommands, SizeCentresTheWindowForItsNewSize) {
   site_->page(kHost, "/app/ternavo", page(R"(
     call('orvek_open_window', {url: location.origin + '/ctl', title: 'private-ctl'});)"));
   site_->page(kHost, "/ctl", page(R"(

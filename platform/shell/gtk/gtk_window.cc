@@ -8,9 +8,7 @@
 namespace orvek::platform::shell::gtk {
 namespace {
 
-std::string closed_text(const std::string& label) {
-  return "window `" + label + "` is closed";
-}
+std::string closed_text(const std::string& label) { return "window `" + label + "` is closed"; }
 
 std::string address_of(const WebviewUrl& url) {
   if (url.kind == WebviewUrl::Kind::kExternal) return url.value;
@@ -64,7 +62,9 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
-void on_destroy(GtkWidget*, gpointer data) { static_cast<GtkShellWindow*>(data)->native_destroyed(); }
+void on_destroy(GtkWidget*, gpointer data) {
+  static_cast<GtkShellWindow*>(data)->native_destroyed();
+}
 
 }  // namespace
 
@@ -132,8 +132,7 @@ std::expected<void, std::string> GtkShellWebview::with_native(NativeWork work) {
   return {};
 }
 
-void GtkShellWebview::on_navigation_completed(
-    std::function<void(const NavigationCompleted&)> h) {
+void GtkShellWebview::on_navigation_completed(std::function<void(const NavigationCompleted&)> h) {
   completed_handlers_.push_back(std::move(h));
 }
 
@@ -176,8 +175,7 @@ void GtkShellWebview::on_tls_failed(GTlsCertificateFlags errors) {
 
 // --- Window --------------------------------------------------------------------------------
 
-GtkShellWindow::GtkShellWindow(GtkShellApp* app, std::shared_ptr<LoopQueue> loop,
-                               std::string label)
+GtkShellWindow::GtkShellWindow(GtkShellApp* app, std::shared_ptr<LoopQueue> loop, std::string label)
     : app_(app),
       loop_(loop),
       label_(label),
@@ -207,15 +205,15 @@ std::expected<void, std::string> GtkShellWindow::build(const WindowSettings& set
     webkit_user_script_unref(script);
   }
   if (!settings.init_script.empty()) {
-    WebKitUserScript* script = webkit_user_script_new(
-        settings.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(settings.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                            app_->web_context(), "user-content-manager",
-                                            content, nullptr));
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_->web_context(),
+                                   "user-content-manager", content, nullptr));
   g_object_unref(content);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   webview_->attach(view);
@@ -325,17 +323,18 @@ Status GtkShellWindow::set_fullscreen(bool on) {
 }
 
 Status GtkShellWindow::set_inner_size(LogicalSize size) {
-  return with_window<void>([size](GtkWindow* w) -> Status {
+  return with_window<void>([this, size](GtkWindow* w) -> Status {
     if (size.width < 1 || size.height < 1) {
       return std::unexpected(std::string("invalid window size"));
     }
     gtk_window_resize(w, static_cast<int>(size.width), static_cast<int>(size.height));
+    requested_size_ = size;
     return {};
   });
 }
 
 Status GtkShellWindow::center() {
-  return with_window<void>([](GtkWindow* w) -> Status {
+  return with_window<void>([this](GtkWindow* w) -> Status {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w));
     GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w));
     GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(display, native)
@@ -346,12 +345,21 @@ Status GtkShellWindow::center() {
     gdk_monitor_get_workarea(monitor, &area);
     int width = 0, height = 0;
     gtk_window_get_size(w, &width, &height);
+    int frame_width = 0, frame_height = 0;  // what the decorations add
     if (native) {
       GdkRectangle frame;
       gdk_window_get_frame_extents(native, &frame);
-      width = std::max(width, frame.width);
-      height = std::max(height, frame.height);
+      frame_width = std::max(0, frame.width - width);
+      frame_height = std::max(0, frame.height - height);
     }
+    // Centre for the size just asked for, not the one still on screen.
+    if (requested_size_) {
+      width = static_cast<int>(requested_size_->width);
+      height = static_cast<int>(requested_size_->height);
+      requested_size_.reset();
+    }
+    width += frame_width;
+    height += frame_height;
     gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
     return {};
   });
@@ -433,7 +441,8 @@ std::expected<WindowFrame, std::string> GtkShellWindow::frame() const {
 }
 
 bool GtkShellWindow::is_open() const {
-  auto open = with_window<bool>([](GtkWindow*) -> std::expected<bool, std::string> { return true; });
+  auto open =
+      with_window<bool>([](GtkWindow*) -> std::expected<bool, std::string> { return true; });
   return open.value_or(false);
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -118,6 +119,9 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
   std::shared_ptr<GtkShellWebview> webview_;
   std::vector<WindowEventHandler> handlers_;  // loop
   bool fullscreen_ = false;                   // loop
+  // A size asked of GTK that may not have taken effect yet: GTK reports the old
+  // size until the window manager has carried out the resize.
+  std::optional<LogicalSize> requested_size_;  // loop
 };
 
 }  // namespace orvek::platform::shell::gtk
