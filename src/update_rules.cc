@@ -68,7 +68,7 @@ std::int32_t progress_percent(std::uint64_t received, std::uint64_t total) {
   return static_cast<std::int32_t>(percent);
 }
 
-nlohmann::json to_json(const UpdateProgress& progress) {
+nlohmann::ordered_json to_json(const UpdateProgress& progress) {
   return {
       {"received", progress.received}, {"total", progress.total}, {"percent", progress.percent}};
 }

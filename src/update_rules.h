@@ -36,6 +36,7 @@ struct UpdateProgress {
 // away from zero, at most 100.
 std::int32_t progress_percent(std::uint64_t received, std::uint64_t total);
 
-nlohmann::json to_json(const UpdateProgress& progress);
+// Members in the order the pages read them: received, total, percent.
+nlohmann::ordered_json to_json(const UpdateProgress& progress);
 
 }  // namespace orvek::app

@@ -49,7 +49,7 @@ class App {
 
   // Sends `event` with `payload` to the listeners of every page and of the program.
   virtual std::expected<void, std::string> emit(std::string_view event,
-                                                const nlohmann::json& payload) = 0;
+                                                const nlohmann::ordered_json& payload) = 0;
   ListenerId listen(std::string event, EventListener listener);
   void unlisten(ListenerId id);
 

@@ -110,7 +110,7 @@ class FakeApp : public shell::App {
     created.push_back(std::make_shared<FakeWindow>(std::move(settings)));
     return created.back();
   }
-  std::expected<void, std::string> emit(std::string_view, const nlohmann::json&) override {
+  std::expected<void, std::string> emit(std::string_view, const nlohmann::ordered_json&) override {
     return {};
   }
 

@@ -131,7 +131,7 @@ class FakeWindowApp : public App {
     return std::unexpected(std::string("no new windows here"));
   }
   std::expected<void, std::string> emit(std::string_view event,
-                                        const nlohmann::json& payload) override {
+                                        const nlohmann::ordered_json& payload) override {
     emitted.emplace_back(std::string(event), payload);
     notify_listeners(event, payload);
     return {};

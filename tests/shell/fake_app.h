@@ -26,7 +26,7 @@ class FakeApp : public App {
     return std::unexpected(std::string("no windows here"));
   }
   std::expected<void, std::string> emit(std::string_view event,
-                                        const nlohmann::json& payload) override {
+                                        const nlohmann::ordered_json& payload) override {
     notify_listeners(event, payload);
     return {};
   }

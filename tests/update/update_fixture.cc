@@ -30,7 +30,7 @@ bool RecordingApp::exit(int code) {
 }
 
 std::expected<void, std::string> RecordingApp::emit(std::string_view event,
-                                                    const nlohmann::json& payload) {
+                                                    const nlohmann::ordered_json& payload) {
   events.push_back({std::string(event), payload});
   notify_listeners(event, payload);
   return {};

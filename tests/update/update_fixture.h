@@ -40,7 +40,7 @@ class RecordingApp : public shell::App {
     return std::unexpected(std::string("no windows here"));
   }
   std::expected<void, std::string> emit(std::string_view event,
-                                        const nlohmann::json& payload) override;
+                                        const nlohmann::ordered_json& payload) override;
 
   struct Event {
     std::string name;

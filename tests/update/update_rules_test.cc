@@ -127,6 +127,8 @@ TEST(UpdateProgress, JsonCarriesTheThreeMembers) {
   EXPECT_EQ(json, (nlohmann::json{{"received", 3u}, {"total", 4u}, {"percent", 75}}));
   EXPECT_EQ(json.size(), 3u);
   EXPECT_TRUE(json["received"].is_number_unsigned());
+  EXPECT_EQ(to_json(UpdateProgress{3, 4, 75}).dump(), R"({"received":3,"total":4,"percent":75})")
+      << "members in the order pages read them";
   EXPECT_TRUE(to_json(UpdateProgress{0, 0, -1})["percent"].is_number_integer());
   EXPECT_EQ(to_json(UpdateProgress{0, 0, -1})["percent"], -1);
 }

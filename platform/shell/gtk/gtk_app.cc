@@ -232,7 +232,7 @@ std::expected<std::shared_ptr<Window>, std::string> GtkShellApp::create_window(
 }
 
 std::expected<void, std::string> GtkShellApp::emit(std::string_view event,
-                                                   const nlohmann::json& payload) {
+                                                   const nlohmann::ordered_json& payload) {
   std::string payload_json = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   auto delivered = loop_->run([&]() -> std::expected<void, std::string> {
     std::string script;

@@ -36,7 +36,7 @@ class GtkShellApp : public App, public std::enable_shared_from_this<GtkShellApp>
   std::expected<std::shared_ptr<Window>, std::string> create_window(
       WindowSettings settings) override;
   std::expected<void, std::string> emit(std::string_view event,
-                                        const nlohmann::json& payload) override;
+                                        const nlohmann::ordered_json& payload) override;
 
   const std::shared_ptr<LoopQueue>& loop() const { return loop_; }
   WebKitWebContext* web_context() const { return context_.get(); }
