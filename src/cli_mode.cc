@@ -31,7 +31,8 @@ int run_signout_mode() {
   shared_signin::SigninContext context = shared_signin::make_signin_context();
   auto signed_out = shared_signin::sign_out_everywhere(context);
   if (!signed_out) {
-    const char* word = signed_out.error() == shared_signin::SignOutError::busy ? "busy" : "no-vault";
+    const char* word =
+        signed_out.error() == shared_signin::SignOutError::busy ? "busy" : "no-vault";
     write_line(stderr, std::string("shared sign-in: sign-out failed (") + word + ")");
     return 2;
   }

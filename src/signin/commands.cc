@@ -32,9 +32,8 @@ asio::awaitable<Reply> store_from_page(std::shared_ptr<Window> window, std::stri
   // Nothing is logged and the text is dropped: sharing is off.
   if (!shared_signin_enabled()) co_return Reply(false);
   auto job = [dir = shared_signin::signin_dir(), text = std::move(text),
-              make_context = std::move(make_context), job_fn] {
-    return job_fn(dir, text, make_context);
-  };
+              make_context = std::move(make_context),
+              job_fn] { return job_fn(dir, text, make_context); };
   auto done = co_await Runtime::global().spawn_blocking(std::move(job));
   if (!done) co_return reject(SigninCode::kWorker);
   co_return to_reply(*done);
@@ -60,14 +59,12 @@ Reply to_reply(const SigninResult& result) {
 
 asio::awaitable<Reply> signin_mint(std::shared_ptr<Window> window, std::string access,
                                    ContextMaker make_context) {
-  return store_from_page(std::move(window), std::move(access), std::move(make_context),
-                         &mint_job);
+  return store_from_page(std::move(window), std::move(access), std::move(make_context), &mint_job);
 }
 
 asio::awaitable<Reply> signin_share(std::shared_ptr<Window> window, std::string ticket,
                                     ContextMaker make_context) {
-  return store_from_page(std::move(window), std::move(ticket), std::move(make_context),
-                         &adopt_job);
+  return store_from_page(std::move(window), std::move(ticket), std::move(make_context), &adopt_job);
 }
 
 Reply signin_state(const Window& window, platform::vault::Store& store) {

@@ -8,10 +8,9 @@
 // state object) or a code as the rejection text.
 #pragma once
 
+#include <asio/awaitable.hpp>
 #include <memory>
 #include <string>
-
-#include <asio/awaitable.hpp>
 
 #include "platform/shell/invocation.h"
 #include "platform/shell/window.h"

@@ -16,8 +16,7 @@ using shared_signin::SigninContext;
 namespace net = shared_signin::net;
 
 SigninFailure refused_or_offline(net::SignInApiError error) {
-  return error == net::SignInApiError::kRefused ? SigninFailure::kRefused
-                                                : SigninFailure::kOffline;
+  return error == net::SignInApiError::kRefused ? SigninFailure::kRefused : SigninFailure::kOffline;
 }
 
 // The steps that run under the device lock: the session hand-off address, or

@@ -55,9 +55,7 @@ SigninResult under_lock(std::string_view job, SigninContext& context, std::strin
 
 }  // namespace
 
-bool is_blank(std::string_view text) {
-  return trim_white_space(decode_utf8_lossy(text)).empty();
-}
+bool is_blank(std::string_view text) { return trim_white_space(decode_utf8_lossy(text)).empty(); }
 
 SigninContext job_context(const std::filesystem::path& dir) {
   SigninContext context;

@@ -1,11 +1,10 @@
 // The two command-line modes of the built program, run as child processes
 // against the real Secret Service of the test session.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "shared-signin/src/signin_dir.h"
 #include "shared-signin/src/sign_out.h"
+#include "shared-signin/src/signin_dir.h"
 #include "shared-signin/src/vault_entry.h"
 
 extern char** environ;
@@ -130,7 +129,8 @@ TEST_F(CliModes, StateTellsWhetherAValidRecordIsStored) {
       << "the modes ignore the sharing switch";
 
   ASSERT_TRUE(shared_signin::write_vault_record(
-      ids_, R"({"v":1,"user_id":"user 7","refresh_token":"refresh-token-0123456789","updated_at":5})"));
+      ids_,
+      R"({"v":1,"user_id":"user 7","refresh_token":"refresh-token-0123456789","updated_at":5})"));
   EXPECT_EQ(run({"--orvek-signin-state"}).out, "shared sign-in: signed out\n")
       << "a record that breaks the rules counts as none";
   EXPECT_FALSE(fs::exists(dir_ / "signin" / "device.lock"));

@@ -107,8 +107,8 @@ TEST_F(CommandsTest, SharingSwitchDecidesWhetherMintRuns) {
     const char* value;  // nullptr: unset
     bool on;
   };
-  const Row rows[] = {{nullptr, true}, {"0", false},   {" 0\n", false},   {"\u30000\u3000", false},
-                      {"", true},      {"00", true},   {"false", true},   {"off", true},
+  const Row rows[] = {{nullptr, true}, {"0", false},   {" 0\n", false}, {"\u30000\u3000", false},
+                      {"", true},      {"00", true},   {"false", true}, {"off", true},
                       {"1", true},     {"\xff", true}, {"0 0", true}};
   auto window = own_page();
   for (const Row& row : rows) {

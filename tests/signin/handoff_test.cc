@@ -28,10 +28,10 @@ class HandoffTest : public SigninTest {
   }
   // A web sign-in API that renews and mints.
   void answer_api() {
-    server_.answer("/api/auth/refresh", {.status = 200, .body = nlohmann::json{
-                                                                    {"token", "fresh-access"},
-                                                                    {"refreshToken", kRenewed}}
-                                                                    .dump()});
+    server_.answer(
+        "/api/auth/refresh",
+        {.status = 200,
+         .body = nlohmann::json{{"token", "fresh-access"}, {"refreshToken", kRenewed}}.dump()});
     server_.answer("/api/sso/ticket", {.status = 200, .body = R"({"ticket":")" + kTicket + "\"}"});
   }
   // Runs the hand-off and answers the start address and the log.
@@ -106,18 +106,33 @@ TEST_F(HandoffTest, RequestFailuresFallBackAndKeepOrDeleteTheRecord) {
       {"/api/auth/refresh", {.status = 401}, "refused", Row::kDeleted, "refresh refused"},
       {"/api/auth/refresh", {.status = 403}, "refused", Row::kDeleted, "refresh forbidden"},
       {"/api/auth/refresh", {.status = 500}, "offline", Row::kKept, "refresh outage"},
-      {"/api/auth/refresh", {.status = 200, .body = R"({"token":"fresh-access"})"}, "offline",
-       Row::kKept, "refresh reply without refreshToken"},
-      {"/api/auth/refresh", {.status = 200, .body = "[]"}, "offline", Row::kKept,
+      {"/api/auth/refresh",
+       {.status = 200, .body = R"({"token":"fresh-access"})"},
+       "offline",
+       Row::kKept,
+       "refresh reply without refreshToken"},
+      {"/api/auth/refresh",
+       {.status = 200, .body = "[]"},
+       "offline",
+       Row::kKept,
        "refresh reply that is no object"},
-      {"/api/auth/refresh", {.status = 200, .mode = Reply::Mode::kNeverAnswer}, "offline",
-       Row::kKept, "refresh never answers"},
+      {"/api/auth/refresh",
+       {.status = 200, .mode = Reply::Mode::kNeverAnswer},
+       "offline",
+       Row::kKept,
+       "refresh never answers"},
       {"/api/sso/ticket", {.status = 403}, "refused", Row::kDeleted, "ticket refused"},
       {"/api/sso/ticket", {.status = 502}, "offline", Row::kRenewedKept, "ticket outage"},
-      {"/api/sso/ticket", {.status = 200, .body = R"({"ticket":"short"})"}, "offline",
-       Row::kRenewedKept, "ticket too short"},
-      {"/api/sso/ticket", {.status = 200, .mode = Reply::Mode::kNeverAnswer}, "offline",
-       Row::kRenewedKept, "ticket times out"},
+      {"/api/sso/ticket",
+       {.status = 200, .body = R"({"ticket":"short"})"},
+       "offline",
+       Row::kRenewedKept,
+       "ticket too short"},
+      {"/api/sso/ticket",
+       {.status = 200, .mode = Reply::Mode::kNeverAnswer},
+       "offline",
+       Row::kRenewedKept,
+       "ticket times out"},
   };
   head_timeout_ = 400ms;
   for (const Row& row : rows) {
@@ -155,8 +170,9 @@ TEST_F(HandoffTest, RefusedRecordIsGoneAtTheNextStart) {
 
 TEST_F(HandoffTest, RenewedRecordThatBreaksTheRulesIsNoVault) {
   store_text(kRecordText);
-  server_.answer("/api/auth/refresh",
-                 {.status = 200, .body = R"({"token":"fresh-access","refreshToken":"fifteen-chars-x"})"});
+  server_.answer(
+      "/api/auth/refresh",
+      {.status = 200, .body = R"({"token":"fresh-access","refreshToken":"fifteen-chars-x"})"});
   auto [address, log] = start();
   EXPECT_EQ(address, kPanel);
   EXPECT_EQ(log, own_signin("no-vault"));

@@ -58,7 +58,8 @@ TEST_F(JobsTest, MintStoresTheSessionAsTheSharedRecord) {
   ASSERT_TRUE(record);
   EXPECT_EQ(record->user_id, "user-42");
   EXPECT_EQ(record->refresh_token, "renewed-refresh-0123456789");
-  EXPECT_THAT(*stored(), Not(HasSubstr("session-access"))) << "the session's access token stays out";
+  EXPECT_THAT(*stored(), Not(HasSubstr("session-access")))
+      << "the session's access token stays out";
   EXPECT_FALSE(lock_left());
 }
 
@@ -108,15 +109,21 @@ TEST_F(JobsTest, ApiFailuresAnswerTheirCodeAndWriteNothing) {
       {"/api/sso/ticket", {.status = 403}, SigninCode::kRefused, "ticket forbidden"},
       {"/api/sso/ticket", {.status = 500}, SigninCode::kUnavailable, "ticket server error"},
       {"/api/sso/ticket", {.status = 302}, SigninCode::kUnavailable, "a redirect is no answer"},
-      {"/api/sso/ticket", {.status = 200, .body = R"({"ticket":"short-ticket"})"},
-       SigninCode::kBadReply, "ticket shorter than 16 bytes"},
+      {"/api/sso/ticket",
+       {.status = 200, .body = R"({"ticket":"short-ticket"})"},
+       SigninCode::kBadReply,
+       "ticket shorter than 16 bytes"},
       {"/api/sso/ticket", {.status = 200, .body = "<html>"}, SigninCode::kBadReply, "not JSON"},
-      {"/api/sso/ticket", {.status = 200, .mode = Reply::Mode::kNeverAnswer},
-       SigninCode::kUnavailable, "no answer in time"},
+      {"/api/sso/ticket",
+       {.status = 200, .mode = Reply::Mode::kNeverAnswer},
+       SigninCode::kUnavailable,
+       "no answer in time"},
       {"/api/sso/client-session", {.status = 401}, SigninCode::kRefused, "session refused"},
       {"/api/sso/client-session", {.status = 503}, SigninCode::kUnavailable, "session outage"},
-      {"/api/sso/client-session", {.status = 200, .body = R"({"token":"a","refreshToken":"b"})"},
-       SigninCode::kBadReply, "session without user"},
+      {"/api/sso/client-session",
+       {.status = 200, .body = R"({"token":"a","refreshToken":"b"})"},
+       SigninCode::kBadReply,
+       "session without user"},
   };
   head_timeout_ = 400ms;
   store_text(kRecordText);
@@ -211,7 +218,8 @@ TEST_F(JobsTest, ForgetRemovesTheRecordAndRaisesTheMarker) {
   SigninResult removed = forget_job(dir_, maker());
   const std::int64_t first_marker = shared_signin::read_signed_out_at(dir_);
   SigninResult again = forget_job(dir_, maker());
-  EXPECT_EQ(log.take(), "[orvek-signin] forget: record removed\n[orvek-signin] forget: no record\n");
+  EXPECT_EQ(log.take(),
+            "[orvek-signin] forget: record removed\n[orvek-signin] forget: no record\n");
   EXPECT_EQ(removed, SigninResult(true));
   EXPECT_EQ(again, SigninResult(false));
   EXPECT_FALSE(stored());

@@ -7,15 +7,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <asio/awaitable.hpp>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <asio/awaitable.hpp>
-#include <nlohmann/json.hpp>
 
 #include "build_settings.h"
 #include "platform/runtime/runtime.h"
@@ -40,8 +39,8 @@ inline const std::string kRecordText =
 
 // A reply body of /api/sso/client-session.
 inline std::string session_body(const std::string& user_id, const std::string& refresh) {
-  return nlohmann::json{{"user", {{"id", user_id}}}, {"token", "session-access"},
-                        {"refreshToken", refresh}}
+  return nlohmann::json{
+      {"user", {{"id", user_id}}}, {"token", "session-access"}, {"refreshToken", refresh}}
       .dump();
 }
 
@@ -50,9 +49,8 @@ template <typename T>
 T run_task(asio::awaitable<T> task) {
   std::promise<T> promise;
   std::future<T> future = promise.get_future();
-  platform::runtime::Runtime::global().spawn([&]() -> asio::awaitable<void> {
-    promise.set_value(co_await std::move(task));
-  });
+  platform::runtime::Runtime::global().spawn(
+      [&]() -> asio::awaitable<void> { promise.set_value(co_await std::move(task)); });
   return future.get();
 }
 
@@ -77,8 +75,8 @@ class SigninTest : public ::testing::Test {
   std::unique_ptr<platform::http::Client> client(std::optional<int> port = std::nullopt) {
     auto options = shared_signin::net::signin_client_options();
     options.ca_file = server_.ca_file();
-    options.connect_to = {std::string(build::kWebHost) + ":443:127.0.0.1:" +
-                          std::to_string(port.value_or(server_.port()))};
+    options.connect_to = {std::string(build::kWebHost) +
+                          ":443:127.0.0.1:" + std::to_string(port.value_or(server_.port()))};
     options.head_timeout = head_timeout_;
     auto made = platform::http::Client::create(std::move(options));
     EXPECT_TRUE(made);

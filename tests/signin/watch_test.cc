@@ -31,12 +31,12 @@ TEST(NewerMarker, OnlyAGreaterValueCounts) {
     std::optional<std::int64_t> acted;
   };
   const Row rows[] = {
-      {0, 0, std::nullopt},           // no marker at all
-      {5, 5, std::nullopt},           // already seen
-      {6, 5, 6},                      // one millisecond newer
-      {4, 5, std::nullopt},           // older than the starting point
-      {0, -3, 0},                     // a signed comparison
-      {-1, 0, std::nullopt},          // a negative marker never beats a fresh start
+      {0, 0, std::nullopt},   // no marker at all
+      {5, 5, std::nullopt},   // already seen
+      {6, 5, 6},              // one millisecond newer
+      {4, 5, std::nullopt},   // older than the starting point
+      {0, -3, 0},             // a signed comparison
+      {-1, 0, std::nullopt},  // a negative marker never beats a fresh start
       {kMax, kMax - 1, kMax},
   };
   for (const Row& row : rows) {
@@ -90,8 +90,9 @@ TEST_F(WatchTest, NewerMarkerResetsThePageOnce) {
   EXPECT_EQ(LAST_SEEN_SIGNOUT.load(), 1001);
   EXPECT_EQ(view().clearings(), 1);
   // The panel address chosen at start-up, query included, not the hand-off address.
-  EXPECT_EQ(view().navigations(),
-            std::vector<std::string>{"https://app.orvek.example/app/ternavo?standalone=1&x=%22q%22"});
+  EXPECT_EQ(
+      view().navigations(),
+      std::vector<std::string>{"https://app.orvek.example/app/ternavo?standalone=1&x=%22q%22"});
   EXPECT_EQ(check().second, "") << "the next check has nothing new";
   EXPECT_EQ(view().clearings(), 1);
 }

@@ -58,10 +58,12 @@ class SharedSignin : public ::testing::Test {
       return SiteResponse{204, "text/plain", "", {}};
     });
     site_->handle(kHost, "/api/auth/refresh", [](const SiteRequest&) {
-      return json_reply({{"token", "fresh-access"}, {"refreshToken", "renewed-refresh-0123456789"}});
+      return json_reply(
+          {{"token", "fresh-access"}, {"refreshToken", "renewed-refresh-0123456789"}});
     });
-    site_->handle(kHost, "/api/sso/ticket",
-                  [](const SiteRequest&) { return json_reply({{"ticket", kTicket}}); });
+    site_->handle(kHost, "/api/sso/ticket", [](const SiteRequest&) {
+      return json_reply({{"ticket", kTicket}});
+    });
     site_->handle(kHost, "/api/sso/client-session", [](const SiteRequest&) {
       return json_reply({{"user", {{"id", "user-42"}}},
                          {"token", "session-access"},
@@ -84,8 +86,8 @@ class SharedSignin : public ::testing::Test {
   void panel_pages(std::string first, std::string later) {
     site_->handle(kHost, "/app/ternavo",
                   [this, first = std::move(first), later = std::move(later)](const SiteRequest&) {
-                    return SiteResponse{200, "text/html; charset=utf-8",
-                                        panel_loads_++ == 0 ? first : later, {}};
+                    return SiteResponse{
+                        200, "text/html; charset=utf-8", panel_loads_++ == 0 ? first : later, {}};
                   });
   }
   std::optional<shared_signin::SharedRecord> stored_record() const {
@@ -116,9 +118,8 @@ TEST_F(SharedSignin, StoredRecordOpensTheTicketHandOff) {
 
   auto found = wait_for_reports(*site_, 1, kind_is("handoff"));
   ASSERT_EQ(found.size(), 1u) << program.log();
-  EXPECT_EQ(found[0]["href"],
-            "https://" + kHost + "/api/sso/session?ticket=" + kTicket +
-                "&next=%2Fapp%2Fternavo%3Fstandalone%3D1%26sv%3D1.0.0.13");
+  EXPECT_EQ(found[0]["href"], "https://" + kHost + "/api/sso/session?ticket=" + kTicket +
+                                  "&next=%2Fapp%2Fternavo%3Fstandalone%3D1%26sv%3D1.0.0.13");
   EXPECT_THAT(program.log(), HasSubstr("[orvek-signin] start: shared session \u2192 ticket "
                                        "hand-off\n"));
 
