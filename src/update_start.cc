@@ -37,7 +37,9 @@ std::expected<void, std::string> start_installer(const std::filesystem::path& in
     if (error) return std::unexpected(prefix + error.message());
   }
   StartCommand command = start_command(installer, kind);
-  auto started = platform::os::spawn_detached(command.program, command.args);
+  // The installer shares our standard input and environment; its output goes nowhere.
+  auto started = platform::os::spawn_detached(command.program, command.args,
+                                              {.inherit_input = true, .inherit_output = false});
   if (!started) return std::unexpected(prefix + started.error());
   return {};
 }

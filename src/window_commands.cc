@@ -150,7 +150,9 @@ CommandStatus open_app_window(std::string_view url,
     path = std::move(*own);
   }
   const std::array<std::string, 1> args{std::move(*address)};
-  return platform::os::spawn_detached(path.string(), args);
+  // The new copy gets our standard streams, as the system hands them on.
+  return platform::os::spawn_detached(path.string(), args,
+                                      {.inherit_input = true, .inherit_output = true});
 }
 
 CommandStatus app_ready(const shell::Window& window) {

@@ -73,15 +73,17 @@ std::expected<int, std::string> run_quiet(const std::string& program,
 }
 
 std::expected<void, std::string> spawn_detached(const std::string& program,
-                                                std::span<const std::string> args) {
+                                                std::span<const std::string> args,
+                                                ChildStdio stdio) {
   std::vector<char*> argv = make_argv(program, args);
   GError* raw_error = nullptr;
   // Without G_SPAWN_DO_NOT_REAP_CHILD GLib starts the child through an
   // intermediate process, so nothing here has to wait for it.
-  auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                        G_SPAWN_STDERR_TO_DEV_NULL);
-  gboolean ok =
-      g_spawn_async(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, nullptr, &raw_error);
+  int flags = G_SPAWN_SEARCH_PATH;
+  if (stdio.inherit_input) flags |= G_SPAWN_CHILD_INHERITS_STDIN;
+  if (!stdio.inherit_output) flags |= G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL;
+  gboolean ok = g_spawn_async(nullptr, argv.data(), nullptr, static_cast<GSpawnFlags>(flags),
+                              nullptr, nullptr, nullptr, &raw_error);
   GErrorPtr error(raw_error);
   if (!ok) return std::unexpected(error_text(error.get(), program));
   return {};
