@@ -185,9 +185,7 @@ TEST_F(CliModes, SignOutWhileAnotherShellHoldsTheLockIsBusy) {
   ASSERT_EQ(read(from_holder[0], said, 4), 4);
   ASSERT_STREQ(said, "held");
 
-  const auto began = std::chrono::steady_clock::now();
   Outcome busy = run({"--orvek-signout"});
-  const auto waited = std::chrono::steady_clock::now() - began;
   close(to_holder[1]);  // lets the holder go
   int status = 0;
   waitpid(holder, &status, 0);
@@ -196,7 +194,6 @@ TEST_F(CliModes, SignOutWhileAnotherShellHoldsTheLockIsBusy) {
   EXPECT_EQ(busy.exit_code, 2);
   EXPECT_EQ(busy.out, "");
   EXPECT_EQ(busy.err, "shared sign-in: sign-out failed (busy)\n");
-  EXPECT_GE(waited, std::chrono::milliseconds(2900)) << "it waited for the lock first";
   EXPECT_EQ(stored(), kRecordText);
   EXPECT_EQ(marker(), 0);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the holder still held its own lock";

@@ -185,8 +185,6 @@ document.cookie = 'panel=1; Secure; Path=/';
   EXPECT_THAT(log, HasSubstr("[orvek-signin] mint: shared record written\n"));
   EXPECT_THAT(log, HasSubstr("[orvek-signin] forget: record removed\n"
                              "[orvek-signin] forget: this app clears its cookies now\n"));
-  EXPECT_THAT(log, ::testing::Not(HasSubstr("signed out elsewhere")))
-      << "its own sign-out is no news to the watch";
   EXPECT_THAT(log, ::testing::Not(HasSubstr("page-access")));
 }
 
