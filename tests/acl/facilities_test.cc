@@ -9,7 +9,6 @@
 
 #include "platform/shell/facilities/facility_commands.h"
 #include "platform/shell/facilities/facility_manifests.h"
-#include "platform/shell/facilities/unavailable.h"
 #include "platform/shell/invocation.h"
 
 namespace orvek::platform::shell::facilities {
@@ -144,38 +143,6 @@ TEST(FacilityManifestsTest, TwoPermissionsPerCommandAndDefaultsOfTheOpenOnes) {
       "core:webview:default",   "core:app:default",   "core:image:default",
       "core:resources:default", "core:menu:default",  "core:tray:default"};
   EXPECT_EQ(core.default_set->permissions, gathering);
-}
-
-// Until the facilities have handlers, an open command gets a clear error and
-// everything else is left to the next handler.
-TEST(UnavailableFacilitiesTest, AnswersOpenFacilityCommandsOnly) {
-  const FacilityHandler handler = unavailable_facilities();
-  struct Case {
-    std::string_view name;
-    bool taken;
-  };
-  constexpr Case kCases[] = {
-      {"window|inner_size", true}, {"event|listen", true},
-      {"window|set_title", false},  // closed: the authority never lets it through
-      {"tts_stop", false},         {"window|no_such_thing", false},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    std::optional<Reply> reply;
-    {
-      CallOrigin origin;
-      origin.command = std::string(c.name);
-      Invocation call(std::move(origin), InvokeBody{}, nullptr, nullptr, nullptr,
-                      [&reply](Reply r) { reply = std::move(r); });
-      EXPECT_EQ(handler(call), c.taken);
-      EXPECT_EQ(call.answered(), c.taken);
-      if (c.taken) {
-        ASSERT_TRUE(reply.has_value());
-        ASSERT_FALSE(reply->has_value());
-        EXPECT_EQ(reply->error(), "Command " + std::string(c.name) + " is not available yet");
-      }
-    }
-  }
 }
 
 }  // namespace

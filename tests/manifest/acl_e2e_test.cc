@@ -16,7 +16,7 @@
 #include "manifest/capability.h"
 #include "platform/shell/acl/acl_authority.h"
 #include "platform/shell/app.h"
-#include "platform/shell/facilities/unavailable.h"
+#include "platform/shell/facilities/handlers.h"
 #include "platform/shell/invocation.h"
 #include "tests/e2e/support/fake_site.h"
 #include "tests/e2e/support/shell_harness.h"
@@ -79,8 +79,8 @@ const Case kCases[] = {
      "err:Command tts_available not allowed by ACL", false},
     // Facility commands: an open one passes the check and reaches the facilities, a closed
     // one is refused before anything runs.
-    {"OpenFacilityCommand", "main", "https://app.orvek.example/panel", "window|inner_size",
-     "err:Command window|inner_size is not available yet", false},
+    {"OpenFacilityCommand", "main", "https://app.orvek.example/panel", "app|identifier",
+     "ok:\"example.orvek.shell.e2e\"", false},
     {"ClosedFacilityCommand", "main", "https://app.orvek.example/panel", "window|set_title",
      "err:Command window|set_title not allowed by ACL", false},
     // Admitted, then not handled: the dispatcher's answer decides.
@@ -134,7 +134,7 @@ TEST_P(AclEndToEnd, PageCallSettlesAsTheCapabilitySays) {
   auto assets = std::make_shared<MemoryAssets>(
       std::map<std::string, std::string, std::less<>>{{"/index.html", page_html(c.command)}});
   platform::shell::Manifest manifest = test_manifest(authority, assets);
-  manifest.facilities = platform::shell::facilities::unavailable_facilities();
+  manifest.facilities = platform::shell::facilities::core_facility_handlers();
 
   auto code =
       run_shell(std::move(manifest), dispatcher, [&](App& app) -> std::expected<void, std::string> {
