@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -135,6 +136,18 @@ TEST_F(CliModes, StateTellsWhetherAValidRecordIsStored) {
       << "a record that breaks the rules counts as none";
   EXPECT_FALSE(fs::exists(dir_ / "signin" / "device.lock"));
   EXPECT_EQ(marker(), 0);
+}
+
+// An entry another tool wrote by the two attributes alone is the same entry.
+TEST_F(CliModes, EntryWrittenBySecretToolIsRead) {
+  std::ofstream(dir_ / "record") << kRecordText;
+  const std::string command = "secret-tool store --label=shared." + ids_.service + " service " +
+                              ids_.service + " username " + ids_.account + " < " +
+                              (dir_ / "record").string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(run({"--orvek-signin-state"}).out, "shared sign-in: signed in\n");
+  EXPECT_EQ(run({"--orvek-signout"}).out, "shared sign-in: signed out (record removed)\n");
+  EXPECT_FALSE(stored());
 }
 
 TEST_F(CliModes, SignOutRemovesTheRecordAndRaisesTheMarker) {
