@@ -288,6 +288,14 @@ TEST_F(CommandsTest, DispatcherRoutesTheFiveCommands) {
     EXPECT_EQ(*result.reply, row.expected);
   }
   EXPECT_EQ(main->fake_webview()->current_url(), kPanel) << "forget_here loaded the panel page";
+
+  // Arguments are read before the own-page check: a foreign caller without
+  // `access` hears about the argument, not "no".
+  auto missing = app::testing::call_command(app, "orvek_signin_mint", json::object(), further);
+  ASSERT_TRUE(missing.reply.has_value());
+  ASSERT_FALSE(missing.reply->has_value());
+  EXPECT_NE(missing.reply->error(), "no");
+  EXPECT_THAT(missing.reply->error(), ::testing::HasSubstr("access"));
 }
 
 }  // namespace
