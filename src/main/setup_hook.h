@@ -16,7 +16,7 @@ namespace orvek::app {
 std::expected<void, std::string> setup_hook(platform::shell::App& app, const std::string& title,
                                             const std::string& panel_address);
 
-// The main window's settings for a first address `start` (not yet parsed).
+// The main window's settings, opening on `first`.
 platform::shell::WindowSettings main_window_settings(const std::string& title,
                                                      const std::string& init_script,
                                                      platform::shell::WebviewUrl first);
