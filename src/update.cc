@@ -113,7 +113,7 @@ std::expected<std::uint64_t, std::string> update_chunk(platform::shell::App& app
 
 std::expected<std::string, std::string> update_install(
     const std::shared_ptr<platform::shell::App>& app, UpdateSlot& slot,
-    const std::filesystem::path& release_key) {
+    std::string_view release_key_pem) {
   UpdateDownload download;
   {
     auto lock = UpdateSlotLock::take(slot);
@@ -130,7 +130,7 @@ std::expected<std::string, std::string> update_install(
     return std::unexpected(std::string("size mismatch"));
   }
   auto kind = codesign::installer_kind(download.installer.filename().native());
-  if (!kind || !codesign::verify_installer(download.installer, *kind, release_key)) {
+  if (!kind || !codesign::verify_installer(download.installer, *kind, release_key_pem)) {
     return std::unexpected(std::string("untrusted installer"));
   }
   if (auto started = start_installer(download.installer, *kind); !started) {

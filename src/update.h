@@ -32,12 +32,12 @@ std::expected<std::string, std::string> update_begin(UpdateSlot& slot, std::stri
 std::expected<std::uint64_t, std::string> update_chunk(platform::shell::App& app, UpdateSlot& slot,
                                                        std::string_view data);
 
-// Checks the finished download, verifies it against the public key in the
-// file `release_key` (empty trusts nothing), starts it and the exit thread;
+// Checks the finished download, verifies it against the public key whose PEM
+// text is `release_key_pem` (empty trusts nothing), starts it and the exit thread;
 // answers the installer path as UTF-8 text.
 std::expected<std::string, std::string> update_install(
     const std::shared_ptr<platform::shell::App>& app, UpdateSlot& slot,
-    const std::filesystem::path& release_key);
+    std::string_view release_key_pem);
 
 // Sends the progress event; the error is the framework's.
 std::expected<void, std::string> emit_update_progress(platform::shell::App& app,

@@ -1,4 +1,4 @@
-// The release public key, loaded from its PEM file. Private to this folder: it exposes OpenSSL.
+// The release public key, read from its PEM text. Private to this folder: it exposes OpenSSL.
 #pragma once
 
 #include <openssl/evp.h>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace orvek::platform::codesign {
 
@@ -16,6 +17,6 @@ struct PkeyDeleter {
 using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
 
 // An RSA or EC public key, or an error text saying why the file gives none.
-std::expected<PkeyPtr, std::string> load_release_key(const std::filesystem::path& path);
+std::expected<PkeyPtr, std::string> load_release_key(std::string_view pem);
 
 }  // namespace orvek::platform::codesign

@@ -67,12 +67,12 @@ std::expected<void, VerifyError> check_signature(EVP_PKEY* key, InstallerKind ki
 
 std::expected<void, VerifyError> verify_installer(const std::filesystem::path& installer,
                                                   InstallerKind kind,
-                                                  const std::filesystem::path& release_key) {
-  if (release_key.empty()) return fail(Code::kNoReleaseKey, "no release key in this build");
+                                                  std::string_view release_key_pem) {
+  if (release_key_pem.empty()) return fail(Code::kNoReleaseKey, "no release key in this build");
   if (kind == InstallerKind::kExe || kind == InstallerKind::kMsi) {
     return fail(Code::kNoVerifier, "no verifier for this installer kind on this platform");
   }
-  auto key = load_release_key(release_key);
+  auto key = load_release_key(release_key_pem);
   if (!key) return fail(Code::kUnusableKey, key.error());
 
   std::ifstream in(installer, std::ios::binary);

@@ -20,6 +20,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/codesign/installer_kind.h"
 
@@ -28,7 +29,7 @@ namespace orvek::platform::codesign {
 struct VerifyError {
   enum class Code {
     kNoReleaseKey,       // the build names no release key
-    kUnusableKey,        // the key file is missing, unreadable or of an unsupported type
+    kUnusableKey,        // the key is no PEM public key, or of an unsupported type
     kNoVerifier,         // this platform cannot verify this kind
     kUnreadable,         // the installer cannot be read
     kNoSignature,        // the installer carries no well-formed signature
@@ -39,9 +40,9 @@ struct VerifyError {
 };
 
 // Succeeds only when `installer` carries a signature of its `kind` that verifies against the
-// public key in the file `release_key`. An empty `release_key` trusts nothing.
+// public key whose PEM text is `release_key_pem`. An empty key trusts nothing.
 std::expected<void, VerifyError> verify_installer(const std::filesystem::path& installer,
                                                   InstallerKind kind,
-                                                  const std::filesystem::path& release_key);
+                                                  std::string_view release_key_pem);
 
 }  // namespace orvek::platform::codesign

@@ -113,7 +113,7 @@ void run_update_chunk(Invocation& call) {
 
 void run_update_install(Invocation& call) {
   ORVEK_ARG(auto slot, update_slot(call));
-  auto path = update_install(call.app_handle(), *slot, std::string(build::kReleaseKey));
+  auto path = update_install(call.app_handle(), *slot, build::kReleaseKeyPem);
   if (!path) return call.reject(path.error());
   call.resolve(*path);
 }

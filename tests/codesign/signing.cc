@@ -1,5 +1,6 @@
 #include "tests/codesign/signing.h"
 
+#include <openssl/bio.h>
 #include <openssl/ec.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -47,12 +48,14 @@ SigningKey SigningKey::generate(Type type) {
   return key;
 }
 
-std::filesystem::path SigningKey::write_public(const std::filesystem::path& path) const {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file || PEM_write_PUBKEY(file.get(), key_.get()) != 1) {
-    throw std::runtime_error("cannot write " + path.string());
+std::string SigningKey::public_pem() const {
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
+  if (!bio || PEM_write_bio_PUBKEY(bio.get(), key_.get()) != 1) {
+    throw std::runtime_error("cannot write the public key");
   }
-  return path;
+  char* data = nullptr;
+  long size = BIO_get_mem_data(bio.get(), &data);
+  return std::string(data, static_cast<std::size_t>(size));
 }
 
 std::filesystem::path SigningKey::write_private(const std::filesystem::path& path) const {

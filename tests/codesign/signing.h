@@ -20,8 +20,8 @@ class SigningKey {
   enum class Type { kRsa, kEc, kEd25519 };
   static SigningKey generate(Type type);
 
-  // Writes the public half as PEM (SubjectPublicKeyInfo) and answers the path.
-  std::filesystem::path write_public(const std::filesystem::path& path) const;
+  // The public half as PEM text (SubjectPublicKeyInfo).
+  std::string public_pem() const;
   // Writes the private half as PEM, for the stock openssl tool.
   std::filesystem::path write_private(const std::filesystem::path& path) const;
   // A SHA-256 signature of `message`.

@@ -56,8 +56,7 @@ class Verify : public ::testing::Test {
   }
   std::expected<void, cs::VerifyError> verify(const std::string& name, const std::string& bytes,
                                               InstallerKind kind, const SigningKey& trusted) {
-    return cs::verify_installer(put(name, bytes), kind,
-                                trusted.write_public(dir_.path() / "release.pem"));
+    return cs::verify_installer(put(name, bytes), kind, trusted.public_pem());
   }
   static Code code_of(const std::expected<void, cs::VerifyError>& result) {
     return result ? Code{} : result.error().code;
@@ -178,14 +177,13 @@ TEST_F(Verify, WithoutAUsableReleaseKeyNothingIsTrusted) {
   EXPECT_EQ(code_of(cs::verify_installer(image, InstallerKind::kAppImage, "")),
             Code::kNoReleaseKey);
   EXPECT_EQ(
-      code_of(cs::verify_installer(image, InstallerKind::kAppImage, dir_.path() / "missing.pem")),
+      code_of(cs::verify_installer(image, InstallerKind::kAppImage,
+                                   "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n")),
       Code::kUnusableKey);
-  EXPECT_EQ(code_of(cs::verify_installer(image, InstallerKind::kAppImage,
-                                         put("garbage.pem", "not a key"))),
+  EXPECT_EQ(code_of(cs::verify_installer(image, InstallerKind::kAppImage, "not a key")),
             Code::kUnusableKey);
   auto ed = SigningKey::generate(SigningKey::Type::kEd25519);
-  EXPECT_EQ(code_of(cs::verify_installer(image, InstallerKind::kAppImage,
-                                         ed.write_public(dir_.path() / "ed.pem"))),
+  EXPECT_EQ(code_of(cs::verify_installer(image, InstallerKind::kAppImage, ed.public_pem())),
             Code::kUnusableKey);
 }
 
@@ -198,7 +196,7 @@ TEST_F(Verify, WindowsInstallersHaveNoVerifierHere) {
 
 TEST_F(Verify, MissingInstallerIsUnreadable) {
   EXPECT_EQ(code_of(cs::verify_installer(dir_.path() / "gone.deb", InstallerKind::kDeb,
-                                         rsa_->write_public(dir_.path() / "k.pem"))),
+                                         rsa_->public_pem())),
             Code::kUnreadable);
 }
 
@@ -227,8 +225,7 @@ TEST_F(Verify, StockToolSignaturesVerifyAndSignedPackagesStayValid) {
   write_file(deb,
              read_file(deb) + ar_member({std::string(cs::kDebSignatureMember), read_file(sig)}));
 
-  auto verified = cs::verify_installer(deb, InstallerKind::kDeb,
-                                       ec_->write_public(dir_.path() / "release.pem"));
+  auto verified = cs::verify_installer(deb, InstallerKind::kDeb, ec_->public_pem());
   EXPECT_TRUE(verified) << verified.error().message;
   auto info = platform::os::run_capture("dpkg-deb", std::vector<std::string>{"-I", deb});
   ASSERT_TRUE(info);

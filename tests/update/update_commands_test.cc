@@ -44,7 +44,7 @@ class UpdateCommands : public UpdateTest {
   }
   static void TearDownTestSuite() { delete key_; }
 
-  std::filesystem::path release_key() { return key_->write_public(tools_.path() / "release.pem"); }
+  std::string release_key() { return key_->public_pem(); }
 
   // Begin, then send `bytes` in pieces of at most `piece` bytes.
   std::string download(const std::string& name, const std::string& bytes,
@@ -283,13 +283,13 @@ TEST_F(UpdateCommands, UntrustedInstallersStartNothing) {
     const char* why;
     std::string name;
     std::string bytes;
-    std::filesystem::path key;
+    std::string key;
   };
   const Row rows[] = {
       {"unsigned package", "orvek.deb", package, release_key()},
       {"signed with another key", "orvek.deb", sign_deb(package, other), release_key()},
       {"no release key in this build", "orvek.deb", sign_deb(package, *key_),
-       std::filesystem::path(std::string(orvek::build::kReleaseKey))},
+       std::string(orvek::build::kReleaseKeyPem)},
       {"Windows installer", "Setup.exe", sign_deb(package, *key_), release_key()},
       {"unsigned image", "orvek.AppImage", "#!/bin/sh\ntouch started\n", release_key()},
   };

@@ -58,7 +58,7 @@ class UpdateInWebview : public UpdateTest {
   }
 
   // The update commands with `release_key`, and "report".
-  shell::CommandDispatcher dispatcher(std::filesystem::path release_key) {
+  shell::CommandDispatcher dispatcher(std::string release_key) {
     return [this, release_key](shell::Invocation& call) {
       if (call.name() == "report") {
         reports_.add(shell::arg_string(call, "key").value_or("?"),
@@ -150,7 +150,7 @@ TEST_F(UpdateInWebview, SignedPackageIsOpenedAndTheApplicationEndsWithCodeZero) 
   auto code = orvek::e2e::run_shell(
       orvek::e2e::test_manifest(
           std::make_shared<orvek::e2e::TestAuthority>(std::set<std::string>{kApp})),
-      dispatcher(key.write_public(tools_.path() / "release.pem")), setup());
+      dispatcher(key.public_pem()), setup());
   auto ended_at = Clock::now();
 
   ASSERT_TRUE(code) << code.error();
@@ -177,8 +177,7 @@ TEST_F(UpdateInWebview, UntrustedPackageLeavesTheApplicationRunning) {
   auto code = orvek::e2e::run_shell(
       orvek::e2e::test_manifest(
           std::make_shared<orvek::e2e::TestAuthority>(std::set<std::string>{kApp})),
-      dispatcher(key.write_public(tools_.path() / "release.pem")), setup(),
-      std::chrono::seconds(8));
+      dispatcher(key.public_pem()), setup(), std::chrono::seconds(8));
   ASSERT_TRUE(code) << code.error();
   EXPECT_EQ(*code, orvek::e2e::kTimedOut) << "only the harness's time limit ended it";
   EXPECT_EQ(reports_.first("install"), "err:untrusted installer");
