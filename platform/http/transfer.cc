@@ -196,8 +196,12 @@ std::expected<void, Error> Transfer::drive(Until until,
         result_ = message->data.result;
       }
     }
+    // A head that arrived is answered even when the connection broke right
+    // after it, in the same round: its status decides whether the body is
+    // wanted at all, and the failure stays in result_ for the body read.
+    if (until == Until::kHead && head_done_) return {};
     if (finished_ && result_ != CURLE_OK) return std::unexpected(error_of(result_));
-    if (finished_ || (until == Until::kHead && head_done_)) return {};
+    if (finished_) return {};
 
     const auto left =
         std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());

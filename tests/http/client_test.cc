@@ -144,6 +144,26 @@ TEST_F(ClientTest, BodyLimitCountsFromTheStartOfTheRead) {
   EXPECT_LT(elapsed, 5s);
 }
 
+// A connection that breaks inside the body still gives the head: the status is
+// answered, and only the body read fails.
+TEST_F(ClientTest, BodyCutShortStillGivesTheStatusAndFailsTheRead) {
+  auto c = client();
+  for (int status : {200, 401, 500}) {
+    SCOPED_TRACE(status);
+    server_.answer(
+        "/cut",
+        Reply{.status = status, .body = "{\"a\":123}", .mode = Reply::Mode::kShortBodyThenClose});
+    auto response = c->send({.url = url("/cut")});
+    ASSERT_TRUE(response.has_value()) << response.error().message;
+    EXPECT_EQ(response->status(), status);
+    auto body = response->read_body();
+    ASSERT_FALSE(body.has_value());
+    EXPECT_EQ(body.error().kind, Error::Kind::kTransport);
+  }
+  server_.answer("/a", Reply{.body = "{}"});
+  EXPECT_EQ(c->send({.url = url("/a")})->read_body().value(), "{}") << "the client is still usable";
+}
+
 TEST_F(ClientTest, ManyThreadsShareOneClient) {
   server_.answer("/a", Reply{.body = "{\"n\":1}"});
   auto c = client();

@@ -122,6 +122,15 @@ struct HttpsTestServer::Impl {
                                         return false;
                                       });
         return;
+      case Reply::Mode::kShortBodyThenClose:
+        // Refusing to go on after the first chunk makes the server drop the connection.
+        response.set_content_provider(
+            reply.body.size() + 100, "application/json",
+            [body = reply.body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+              if (offset == 0 && !body.empty()) return sink.write(body.data(), body.size());
+              return false;
+            });
+        return;
     }
   }
 };

@@ -1,8 +1,9 @@
 // A real HTTPS server on 127.0.0.1 inside the test process, with a CA made at
 // start-up. Its certificate names the web application host and 127.0.0.1.
 // It records every request it receives and answers each path as told,
-// including the two faults a live server cannot be made to show on demand: a
-// reply that stalls after its head, and one that never comes.
+// including the faults a live server cannot be made to show on demand: a reply
+// that stalls after its head, one that never comes, and one whose connection
+// closes part way through its body.
 #pragma once
 
 #include <map>
@@ -21,7 +22,9 @@ struct RecordedRequest {
 };
 
 struct Reply {
-  enum class Mode { kNormal, kStallAfterHead, kNeverAnswer };
+  // kShortBodyThenClose: the head promises 100 bytes more than `body`, the body
+  // follows and the connection closes.
+  enum class Mode { kNormal, kStallAfterHead, kNeverAnswer, kShortBodyThenClose };
   int status = 200;
   std::string body;
   Mode mode = Mode::kNormal;

@@ -102,6 +102,24 @@ TEST_F(ApiTest, StatusDecidesTheKind) {
   }
 }
 
+// The connection closes inside the body, right after the head: the status
+// still decides, and only a 2xx needed the body.
+TEST_F(ApiTest, BodyCutShortAfterTheHead) {
+  const std::pair<int, E> cases[] = {
+      {401, E::kRefused},
+      {403, E::kRefused},
+      {200, E::kMalformed},
+      {500, E::kOffline},
+  };
+  for (const auto& [status, error] : cases) {
+    SCOPED_TRACE(status);
+    server_.answer(
+        "/api/sso/ticket",
+        {.status = status, .body = "{\"ticket\"", .mode = Reply::Mode::kShortBodyThenClose});
+    EXPECT_EQ(mint_ticket(*client_, "access").error(), error);
+  }
+}
+
 TEST_F(ApiTest, TicketReplies) {
   struct Case {
     std::string body;
@@ -110,7 +128,10 @@ TEST_F(ApiTest, TicketReplies) {
   const Case cases[] = {
       {R"({"ticket":"0123456789abcde"})", std::nullopt},  // 15 bytes
       {R"({"ticket":"0123456789abcdef"})", "0123456789abcdef"},
-      {R"({"ticket":" with spaces, é  "})", " with spaces, é  "},  // 16 bytes, no character rule
+      {R"({"ticket":" with spaces, é  "})", " with spaces, é  "},  // 18 bytes, no character rule
+      // The length is counted in bytes: 16 bytes in 9 characters is enough, 15 is not.
+      {R"({"ticket":"éééééééab"})", "éééééééab"},
+      {R"({"ticket":"éééééééa"})", std::nullopt},
       {R"({"ticket":1234567890123456789})", std::nullopt},
       {R"({"tickets":"0123456789abcdef"})", std::nullopt},
       {R"(["0123456789abcdef"])", std::nullopt},
