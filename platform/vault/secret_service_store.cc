@@ -43,6 +43,11 @@ struct TableUnref {
 };
 using TablePtr = std::unique_ptr<GHashTable, TableUnref>;
 
+// A list of items as a search answers it: the list and a reference to each item.
+struct ItemListFree {
+  void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+
 VaultError error_from(ErrorSlot& slot, const char* what) {
   ErrorPtr error = slot.take();
   std::string message = what;
@@ -91,22 +96,37 @@ class SecretServiceStore final : public Store {
   std::expected<void, VaultError> write(const ItemKey& key, std::string_view label,
                                         std::string_view secret) override {
     TablePtr attributes = attributes_of(key);
-    const std::string label_text(label);
     // secret_value_new copies the bytes into memory that libsecret wipes on release.
     ValuePtr value(
         secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+    // Reads find the entry by its two attributes alone, so a write must reach
+    // every item those two attributes match: storing with the schema would
+    // replace only an item that also carries our "xdg:schema" and leave beside
+    // it one written by another tool, which a later read may pick. So the first
+    // match gets the new secret in place and any further match is deleted;
+    // only when nothing matches is a new item stored. A failure part way leaves
+    // each item whole (the old text or the new one) and is reported.
     ErrorSlot error;
-    // With the schema, libsecret records "xdg:schema" on the item; an item with
-    // the same attributes is replaced, so there stays one item per key. The
-    // "default" alias names the user's default collection. gnome-keyring makes
-    // its login keyring the default when that keyring is created and unlocked
-    // with the login password (as a desktop session does, and as the tests do
-    // with `gnome-keyring-daemon --unlock`); without one, the service has to
-    // prompt the user to create it, and the store fails where it cannot.
-    const gboolean stored = secret_service_store_sync(nullptr, generic_schema(), attributes.get(),
-                                                      SECRET_COLLECTION_DEFAULT, label_text.c_str(),
-                                                      value.get(), nullptr, error.out());
-    if (!stored) return std::unexpected(error_from(error, "secret store"));
+    GList* found = secret_service_search_sync(
+        nullptr, nullptr, attributes.get(),
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK), nullptr,
+        error.out());
+    if (*error.out() != nullptr) {
+      g_list_free_full(found, g_object_unref);
+      return std::unexpected(error_from(error, "secret search"));
+    }
+    const std::unique_ptr<GList, ItemListFree> items(found);
+    if (items == nullptr) return store_new(attributes.get(), label, value.get());
+
+    auto* first = static_cast<SecretItem*>(items->data);
+    if (!secret_item_set_secret_sync(first, value.get(), nullptr, error.out())) {
+      return std::unexpected(error_from(error, "secret update"));
+    }
+    for (GList* node = items->next; node != nullptr; node = node->next) {
+      if (!secret_item_delete_sync(static_cast<SecretItem*>(node->data), nullptr, error.out())) {
+        return std::unexpected(error_from(error, "secret clear of a duplicate item"));
+      }
+    }
     return {};
   }
 
@@ -118,6 +138,24 @@ class SecretServiceStore final : public Store {
         secret_service_clear_sync(nullptr, nullptr, attributes.get(), nullptr, error.out());
     if (!cleared && *error.out() != nullptr)
       return std::unexpected(error_from(error, "secret clear"));
+    return {};
+  }
+
+ private:
+  static std::expected<void, VaultError> store_new(GHashTable* attributes, std::string_view label,
+                                                   SecretValue* value) {
+    const std::string label_text(label);
+    ErrorSlot error;
+    // With the schema, libsecret records "xdg:schema" on the item. The
+    // "default" alias names the user's default collection. gnome-keyring makes
+    // its login keyring the default when that keyring is created and unlocked
+    // with the login password (as a desktop session does, and as the tests do
+    // with `gnome-keyring-daemon --unlock`); without one, the service has to
+    // prompt the user to create it, and the store fails where it cannot.
+    const gboolean stored =
+        secret_service_store_sync(nullptr, generic_schema(), attributes, SECRET_COLLECTION_DEFAULT,
+                                  label_text.c_str(), value, nullptr, error.out());
+    if (!stored) return std::unexpected(error_from(error, "secret store"));
     return {};
   }
 };

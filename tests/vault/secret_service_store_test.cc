@@ -118,5 +118,26 @@ TEST_F(SecretServiceStoreTest, FindsAnItemWrittenBySecretTool) {
   EXPECT_EQ(store_.read(key_).value()->view(), "foreign");
 }
 
+// A write reaches every item the two attributes match, whoever wrote them and
+// under whatever schema: one item stays, holding the new text.
+TEST_F(SecretServiceStoreTest, WriteReplacesItemsWrittenBySecretTool) {
+  const std::string match = " service " + key_.service + " username shared";
+  const std::string search = "secret-tool search --all" + match + " 2>/dev/null | grep ";
+  for (int foreign_items : {1, 2}) {
+    SCOPED_TRACE(foreign_items);
+    ASSERT_TRUE(store_.remove(key_).has_value());
+    ASSERT_EQ(run("printf foreign | secret-tool store --label=x" + match + " && echo ok"), "ok\n");
+    // A second foreign item differs by one more attribute, so the keyring keeps both.
+    if (foreign_items == 2) {
+      ASSERT_EQ(run("printf other | secret-tool store --label=y" + match + " extra 1 && echo ok"),
+                "ok\n");
+    }
+    ASSERT_TRUE(store_.write(key_, "shared." + key_.service, "new text").has_value());
+    EXPECT_EQ(store_.read(key_).value()->view(), "new text");
+    EXPECT_EQ(run(search + "-c '^secret = '"), "1\n");
+    EXPECT_EQ(run(search + "'^secret = '"), "secret = new text\n");
+  }
+}
+
 }  // namespace
 }  // namespace orvek::platform::vault
