@@ -41,7 +41,8 @@ std::expected<VaultEntry, VaultError> open_vault_entry(std::string_view service,
     return std::unexpected(failure("credential target name is too long"));
   }
   const std::optional<std::size_t> user_units = utf16_units(account);
-  if (!user_units || *user_units > kMaxUserNameUnits) {
+  if (!user_units) return std::unexpected(failure("credential user name is not UTF-8 text"));
+  if (*user_units > kMaxUserNameUnits) {
     return std::unexpected(failure("credential user name is too long"));
   }
   return entry;

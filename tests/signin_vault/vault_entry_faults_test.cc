@@ -35,6 +35,23 @@ TEST(OpenVaultEntryTest, NameLimitsOfTheStore) {
   EXPECT_FALSE(open_vault_entry("svc\xFF", "shared").has_value());
 }
 
+TEST(OpenVaultEntryTest, FailureTextNamesTheCause) {
+  const struct {
+    std::string service, account, cause, not_cause;
+  } cases[] = {
+      {"svc", "shared\xFF", "not UTF-8", "too long"},
+      {"svc\xC3", "shared", "not UTF-8", "too long"},
+      {"svc", std::string(514, 'a'), "too long", "UTF-8"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.account);
+    const auto entry = open_vault_entry(row.service, row.account);
+    ASSERT_FALSE(entry.has_value());
+    EXPECT_NE(entry.error().message.find(row.cause), std::string::npos) << entry.error().message;
+    EXPECT_EQ(entry.error().message.find(row.not_cause), std::string::npos);
+  }
+}
+
 class FailingStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
