@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,25 @@
 namespace orvek::app::testing {
 
 namespace shell = platform::shell;
+
+// Records what work run with the native webview asks of it; complete() plays
+// the end of a navigation to the handlers installed.
+class RecordingNative : public shell::NativeWebview {
+ public:
+  void disable_error_page() override { ++error_page_off; }
+  void on_navigation_completed(std::function<void(const shell::NavigationCompleted&)> h) override {
+    handlers.push_back(std::move(h));
+  }
+  void navigate_to_string(const std::string& html) override { shown.push_back(html); }
+  void* raw() override { return nullptr; }
+
+  void complete(bool success, int status) {
+    for (auto& h : handlers) h({success, status});
+  }
+  int error_page_off = 0;
+  std::vector<std::function<void(const shell::NavigationCompleted&)>> handlers;
+  std::vector<std::string> shown;
+};
 
 class FakeWebview : public shell::Webview {
  public:
@@ -36,6 +56,13 @@ class FakeWebview : public shell::Webview {
   std::expected<void, std::string> with_native(shell::NativeWork work) override {
     queued.push_back(std::move(work));
     return {};
+  }
+
+  // Runs the work queued so far, as the event loop would, with `native`.
+  void run_queued(shell::NativeWebview& native) {
+    std::vector<shell::NativeWork> work = std::move(queued);
+    queued.clear();
+    for (auto& piece : work) piece(native);
   }
 
   std::string label_;

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "platform/os/child_process.h"
+#include "tests/app/fake_shell.h"
 
 namespace orvek::app {
 namespace {
 
 namespace shell = platform::shell;
+using testing::RecordingNative;
 
 const std::string kPanel = "https://app.orvek.example/app/ternavo?standalone=1&sv=1.0.0.13";
 
@@ -160,24 +162,6 @@ TEST(OfflinePage, RetryAddressReadsBackExactlyAndCannotLeaveTheScript) {
     EXPECT_EQ(script_string(address).find('<'), std::string::npos);
   }
 }
-
-// Records what the offline page asks of the native webview.
-class RecordingNative : public shell::NativeWebview {
- public:
-  void disable_error_page() override { ++error_page_off; }
-  void on_navigation_completed(std::function<void(const shell::NavigationCompleted&)> h) override {
-    handlers.push_back(std::move(h));
-  }
-  void navigate_to_string(const std::string& html) override { shown.push_back(html); }
-  void* raw() override { return nullptr; }
-
-  void complete(bool success, int status) {
-    for (auto& h : handlers) h({success, status});
-  }
-  int error_page_off = 0;
-  std::vector<std::function<void(const shell::NavigationCompleted&)>> handlers;
-  std::vector<std::string> shown;
-};
 
 TEST(OfflinePage, InstalledHandlerShowsAFreshPageForEachFailure) {
   RecordingNative native;
