@@ -54,6 +54,45 @@ TEST(OfflinePage, EighteenLinesInPersianAndEnglishWithTitleCodeAndAddress) {
   EXPECT_EQ(lines[17], "</script></body></html>");
 }
 
+// The whole page, every byte: the lines a filled-in value never touches
+// (the style sheet, the icon, the script's opening) included.
+TEST(OfflinePage, WholePageMatchesTheTemplateByteForByte) {
+  const char* const lines[] = {
+      "<!doctype html><html lang=\"fa\" dir=\"rtl\"><head><meta charset=\"utf-8\"><meta "
+      "name=\"viewport\" content=\"width=device-width,initial-scale=1\">",
+      "<title>Tom &amp; &lt;Jerry&gt;</title><style>",
+      "html,body{margin:0;height:100%;background:#0b1220;color:#e6edf6;font-family:Vazirmatn,"
+      "\"Segoe UI\",Tahoma,sans-serif}",
+      "main{min-height:100%;display:flex;flex-direction:column;align-items:center;justify-content:"
+      "center;gap:14px;padding:24px;text-align:center}",
+      "h1{font-size:22px;margin:0} p{margin:0;color:#9fb0c8;line-height:1.9;max-width:520px} "
+      ".en{direction:ltr;font-size:13px;color:#7f8ea6}",
+      "button{margin-top:8px;padding:10px 26px;border-radius:12px;border:0;background:#2f8f5b;"
+      "color:#fff;font-size:15px;cursor:pointer}",
+      "small{color:#56657d;direction:ltr}",
+      "</style></head><body><main>",
+      "<div style=\"font-size:44px\">\xf0\x9f\x93\xa1</div>",
+      "<h1>Tom &amp; &lt;Jerry&gt;</h1>",
+      "<p>به کارسازِ Orvek دسترسی نیست. پیوندِ اینترنت را بررسی کنید؛ هر ده ثانیه خودمان "
+      "دوباره میکوشیم.</p>",
+      "<p class=\"en\">The Orvek server cannot be reached. Check the internet connection — "
+      "we retry every 10 seconds.</p>",
+      "<button id=\"r\">دوباره بکوش · Retry</button>",
+      "<small>کدِ خطا · error -3</small>",
+      "</main><script>",
+      "var U=\"https://app.orvek.example/app/ternavo?standalone=1&sv=1.0.0.13\";function go(){"
+      "location.replace(U);}",
+      "document.getElementById('r').onclick=go;setInterval(go,10000);",
+      "</script></body></html>",
+  };
+  std::string expected;
+  for (const char* line : lines) {
+    if (!expected.empty()) expected += '\n';
+    expected += line;
+  }
+  EXPECT_EQ(offline_page_html("Tom & <Jerry>", -3, kPanel), expected);
+}
+
 TEST(OfflinePage, CodeTextIsTheSignedStatus) {
   for (int status : {0, 7, 16, -2147483647 - 1}) {
     EXPECT_EQ(offline_code_text(status), "کدِ خطا · error " + std::to_string(status));
