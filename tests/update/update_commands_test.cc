@@ -277,6 +277,7 @@ TEST_F(UpdateCommands, InstallWithSizeMismatchAfter999Of1000) {
 
 TEST_F(UpdateCommands, UntrustedInstallersStartNothing) {
   add_recording_xdg_open();
+  const std::filesystem::path started = tools_.path() / "image-started";
   const std::string package = codesign_testing::unsigned_deb();
   auto other = SigningKey::generate(SigningKey::Type::kEc);
   struct Row {
@@ -291,17 +292,24 @@ TEST_F(UpdateCommands, UntrustedInstallersStartNothing) {
       {"no release key in this build", "orvek.deb", sign_deb(package, *key_),
        std::string(orvek::build::kReleaseKeyPem)},
       {"Windows installer", "Setup.exe", sign_deb(package, *key_), release_key()},
-      {"unsigned image", "orvek.AppImage", "#!/bin/sh\ntouch started\n", release_key()},
+      {"unsigned image", "orvek.AppImage", "#!/bin/sh\ntouch '" + started.string() + "'\n",
+       release_key()},
   };
+  using std::filesystem::perms;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    download(row.name, row.bytes);
+    std::string path = download(row.name, row.bytes);
     auto answer = update_install(app_, slot_, row.key);
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error(), "untrusted installer");
+    EXPECT_EQ(std::filesystem::status(path).permissions() &
+                  (perms::owner_exec | perms::group_exec | perms::others_exec),
+              perms::none)
+        << "a refused installer is never made runnable";
   }
   EXPECT_FALSE(std::filesystem::exists(opened()));
   EXPECT_FALSE(app_->wait_for_exit(std::chrono::milliseconds(1500))) << "no exit was asked";
+  EXPECT_FALSE(std::filesystem::exists(started)) << "the refused image did not run";
 }
 
 TEST_F(UpdateCommands, SignedPackageIsOpenedAndTheProgramExitsAfterTheDelay) {
