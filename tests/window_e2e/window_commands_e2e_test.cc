@@ -218,6 +218,9 @@ TEST_F(WindowCommands, OpenWindowOnThePanelHostOnly) {
       r.port = await call('orvek_open_window', {url: 'https://)" +
                    kHost +
                    R"(:8443/w?n=5', title: 'private-port'});
+      r.muldra = await call('orvek_open_window', {url: o + '/w?n=6',
+        title: 'orvek-mul dra-Board 2!'});
+      r.nearMiss = await call('orvek_open_window', {url: o + '/w?n=7', title: 'Orvek-Muldra-x'});
       report(r);
     })();)"));
   site_->page(kHost, "/w", page(R"(
@@ -232,7 +235,7 @@ TEST_F(WindowCommands, OpenWindowOnThePanelHostOnly) {
   EXPECT_EQ(r["http"], "error: orvek_open_window: foreign host refused");
   EXPECT_EQ(r["foreign"], "error: orvek_open_window: foreign host refused");
   EXPECT_EQ(r["bad"], "error: orvek_open_window: bad address");
-  for (const char* key : {"first", "again", "main", "small", "port"}) {
+  for (const char* key : {"first", "again", "main", "small", "port", "muldra", "nearMiss"}) {
     EXPECT_EQ(r[key], "null") << key;
   }
 
@@ -251,6 +254,15 @@ TEST_F(WindowCommands, OpenWindowOnThePanelHostOnly) {
   EXPECT_EQ(small["tts"], "false");
   EXPECT_EQ(small["width"], 480);
   EXPECT_EQ(small["height"], 360);
+
+  // So may "orvek-muldra-" windows, the label being the title's kept
+  // characters ("orvek-muldra-Board2"); the prefix is matched exactly.
+  json muldra = report_of("w6");
+  EXPECT_EQ(muldra["panel"], kPanel);
+  EXPECT_EQ(muldra["tts"], "false");
+  EXPECT_TRUE(wait_for_x_window("orvek-mul dra-Board 2!")) << "the title stays as given";
+  json near_miss = report_of("w7");
+  EXPECT_EQ(near_miss["tts"], "error: Command tts_available not allowed by ACL");
 
   // The second "Tom & Jerry!" and "main" only showed existing windows: they
   // asked before "private-w" opened, and nothing ever loaded their pages.
