@@ -34,10 +34,17 @@ int web_error_status(const GError* error) {
   }
   if (error->domain == G_RESOLVER_ERROR) return web_error::kHostNameNotResolved;
   if (error->domain == G_TLS_ERROR) {
-    if (error->code == G_TLS_ERROR_CERTIFICATE_REQUIRED) {
-      return web_error::kClientCertificateContainsErrors;
+    switch (error->code) {
+      case G_TLS_ERROR_CERTIFICATE_REQUIRED:
+      case G_TLS_ERROR_BAD_CERTIFICATE_PASSWORD:
+        return web_error::kClientCertificateContainsErrors;
+      case G_TLS_ERROR_BAD_CERTIFICATE: return web_error::kCertificateIsInvalid;
+      // The peer hung up (or reset) during the handshake; which one is not told apart here.
+      case G_TLS_ERROR_NOT_TLS:
+      case G_TLS_ERROR_EOF: return web_error::kConnectionAborted;
+      // The peer sent something that is not a usable handshake.
+      default: return web_error::kErrorHttpInvalidServerResponse;
     }
-    return web_error::kCertificateIsInvalid;
   }
   if (error->domain == G_IO_ERROR) {
     switch (error->code) {
@@ -47,7 +54,10 @@ int web_error_status(const GError* error) {
       case G_IO_ERROR_TIMED_OUT: return web_error::kTimeout;
       case G_IO_ERROR_HOST_UNREACHABLE:
       case G_IO_ERROR_NETWORK_UNREACHABLE: return web_error::kServerUnreachable;
-      case G_IO_ERROR_CONNECTION_CLOSED: return web_error::kConnectionAborted;
+      // What a reset by the peer (ECONNRESET, EPIPE) turns into.
+      case G_IO_ERROR_CONNECTION_CLOSED: return web_error::kConnectionReset;
+      // The peer closed before the reply was complete (or before any reply).
+      case G_IO_ERROR_PARTIAL_INPUT: return web_error::kConnectionAborted;
       case G_IO_ERROR_NOT_CONNECTED: return web_error::kDisconnected;
       default: return web_error::kUnexpectedError;
     }
