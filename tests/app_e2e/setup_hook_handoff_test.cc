@@ -7,9 +7,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "shared-signin/src/vault_entry.h"
 #include "src/app_config.h"
@@ -28,6 +31,21 @@ using orvek::e2e::SiteResponse;
 
 const std::string kHost = ORVEK_WEB_HOST;
 const std::string kPanel = "https://" + kHost + "/app/ternavo?standalone=1&sv=1.0.0.13";
+
+// The keyring daemon forks before it owns its bus name; a client that comes
+// first makes the bus start a second daemon, which finds the keyring half
+// written and locked, and then waits for a password prompt for ever.
+bool wait_for_secret_service() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (std::system("dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+                    "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "
+                    "string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'") == 0) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
 
 SiteResponse json_reply(const nlohmann::json& body) {
   return SiteResponse{200, "application/json", body.dump(), {}};
@@ -48,6 +66,7 @@ TEST(SetupHookHandoff, OfflinePageRetriesThePanelAddressNotTheHandOff) {
   ASSERT_NE(::mkdtemp(dir), nullptr);
   ::setenv("ORVEK_SIGNIN_DIR", dir, 1);
   ::unsetenv("ORVEK_SHARED_SIGNIN");
+  ASSERT_TRUE(wait_for_secret_service());
   const shared_signin::VaultIds ids = shared_signin::vault_entry_ids();
   ASSERT_TRUE(shared_signin::write_vault_record(
       ids, R"({"v":1,"user_id":"user-7","refresh_token":"stored-refresh-0123456789",)"
@@ -62,14 +81,16 @@ TEST(SetupHookHandoff, OfflinePageRetriesThePanelAddressNotTheHandOff) {
   std::string log = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(hooked.has_value()) << hooked.error();
   ASSERT_EQ(app->created.size(), 1u);
-  const auto& main = app->created[0];
-  ASSERT_EQ(main->settings.url.value.rfind("https://" + kHost + "/api/sso/session?ticket=", 0), 0u)
+  const auto& main_window = app->created[0];
+  ASSERT_EQ(
+      main_window->settings.url.value.rfind("https://" + kHost + "/api/sso/session?ticket=", 0), 0u)
       << "the hand-off did not happen: " << log;
-  EXPECT_EQ(main->settings.init_script.rfind("window.__OV_PANEL_URL=\"" + kPanel + "\";\n", 0), 0u)
-      << main->settings.init_script.substr(0, 200);
+  EXPECT_EQ(
+      main_window->settings.init_script.rfind("window.__OV_PANEL_URL=\"" + kPanel + "\";\n", 0), 0u)
+      << main_window->settings.init_script.substr(0, 200);
 
   testing::RecordingNative native;
-  main->fake_webview()->run_queued(native);
+  main_window->fake_webview()->run_queued(native);
   EXPECT_EQ(native.error_page_off, 1);
   native.complete(false, platform::shell::web_error::kCannotConnect);
   ASSERT_EQ(native.shown.size(), 1u);
