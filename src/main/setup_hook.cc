@@ -93,14 +93,17 @@ std::expected<void, std::string> setup_hook(shell::App& app, const std::string& 
   // 8. The signed-out-elsewhere watch, when sharing is (still) on.
   if (signin::shared_signin_enabled()) {
     std::shared_ptr<shell::Window> main_window = *window;
+    // The handler lives with the window it is installed on, so it holds the
+    // window weakly: a strong hold would keep the window alive forever.
+    std::weak_ptr<shell::Window> weak_window = main_window;
     (void)main_window->on_window_event(
-        [handle = main_window, panel = panel_address](const shell::WindowEvent& event) {
-          signin::on_main_window_event(handle, panel, event);
+        [weak_window, panel = panel_address](const shell::WindowEvent& event) {
+          if (auto handle = weak_window.lock()) signin::on_main_window_event(handle, panel, event);
         });
     try {
       std::thread(signin::signed_out_watch_loop, main_window, panel_address).detach();
     } catch (const std::system_error& error) {
-      platform::runtime::fatal(std::string("failed to spawn thread: ") + error.what());
+      platform::runtime::fatal(error.what());
     }
   }
   return {};
