@@ -208,8 +208,8 @@ TEST_F(CommandsTest, ForgetHereSignsOutThenResetsThePage) {
   const std::int64_t marker = shared_signin::read_signed_out_at(dir_);
   EXPECT_GT(marker, 0);
   EXPECT_EQ(LAST_SEEN_SIGNOUT.load(), marker) << "its own sign-out is no news to the watch";
-  EXPECT_EQ(window->view().clearings(), 1);
-  EXPECT_EQ(window->view().navigations(), std::vector<std::string>{kPanel});
+  EXPECT_EQ(window->view().events(), (std::vector<std::string>{"clear", "navigate " + kPanel}))
+      << "cleared before the panel page loads";
 }
 
 TEST_F(CommandsTest, ForgetHereWithSharingOffStillResetsThePage) {
@@ -225,8 +225,7 @@ TEST_F(CommandsTest, ForgetHereWithSharingOffStillResetsThePage) {
   EXPECT_EQ(reply, Reply(false));
   EXPECT_EQ(LAST_SEEN_SIGNOUT.load(), 12345) << "set, also lower, to the marker read then";
   EXPECT_EQ(shared_signin::read_signed_out_at(dir_), 12345) << "no sign-out ran";
-  EXPECT_EQ(window->view().clearings(), 1);
-  EXPECT_EQ(window->view().navigations(), std::vector<std::string>{kPanel});
+  EXPECT_EQ(window->view().events(), (std::vector<std::string>{"clear", "navigate " + kPanel}));
 
   window->view().refuse_navigation = true;
   EXPECT_EQ(run_task(signin_forget_here(window, maker())), Reply(false))

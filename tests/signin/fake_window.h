@@ -1,5 +1,6 @@
 // A window and webview in memory that record what the sign-in code asked of
-// them: browsing-data clearings and navigations, and whether they still answer.
+// them: browsing-data clearings and navigations in one ordered log, how often
+// they were asked whether they still answer, and whether they do.
 #pragma once
 
 #include <atomic>
@@ -21,19 +22,20 @@ class RecordingWebview : public shell::Webview {
   const std::string& label() const override { return label_; }
   std::expected<std::string, std::string> current_url() const override {
     std::lock_guard lock(mutex_);
+    ++probes_;
     if (gone) return std::unexpected(std::string("the webview is gone"));
     return url_;
   }
   std::expected<void, std::string> navigate(const std::string& url) override {
     std::lock_guard lock(mutex_);
     if (gone || refuse_navigation) return std::unexpected(std::string("navigation refused"));
-    navigations_.push_back(url);
+    events_.push_back("navigate " + url);
     url_ = url;
     return {};
   }
   std::expected<void, std::string> clear_browsing_data() override {
     std::lock_guard lock(mutex_);
-    ++clearings_;
+    events_.push_back("clear");
     if (fail_clearing) return std::unexpected(std::string("data store busy"));
     return {};
   }
@@ -41,13 +43,28 @@ class RecordingWebview : public shell::Webview {
     return std::unexpected(std::string("no native webview"));
   }
 
-  std::vector<std::string> navigations() const {
+  // "clear" for each clearing asked for (also one that failed) and
+  // "navigate <url>" for each navigation carried out, in the order they came.
+  std::vector<std::string> events() const {
     std::lock_guard lock(mutex_);
-    return navigations_;
+    return events_;
+  }
+  std::vector<std::string> navigations() const {
+    std::vector<std::string> urls;
+    for (const std::string& event : events()) {
+      if (event.starts_with("navigate ")) urls.push_back(event.substr(9));
+    }
+    return urls;
   }
   int clearings() const {
+    int n = 0;
+    for (const std::string& event : events()) n += event == "clear";
+    return n;
+  }
+  // How often current_url() was asked: the watch's liveness probe.
+  int probes() const {
     std::lock_guard lock(mutex_);
-    return clearings_;
+    return probes_;
   }
 
   std::atomic<bool> gone = false;
@@ -58,8 +75,8 @@ class RecordingWebview : public shell::Webview {
   mutable std::mutex mutex_;
   std::string label_ = "main";
   std::string url_;
-  std::vector<std::string> navigations_;
-  int clearings_ = 0;
+  std::vector<std::string> events_;
+  mutable int probes_ = 0;
 };
 
 class RecordingWindow : public shell::Window {

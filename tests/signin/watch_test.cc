@@ -88,11 +88,11 @@ TEST_F(WatchTest, NewerMarkerResetsThePageOnce) {
   mark(1001);
   EXPECT_EQ(check(), std::make_pair(true, kLogLine));
   EXPECT_EQ(LAST_SEEN_SIGNOUT.load(), 1001);
-  EXPECT_EQ(view().clearings(), 1);
-  // The panel address chosen at start-up, query included, not the hand-off address.
-  EXPECT_EQ(
-      view().navigations(),
-      std::vector<std::string>{"https://app.orvek.example/app/ternavo?standalone=1&x=%22q%22"});
+  // Cleared first, then the panel address chosen at start-up, query included,
+  // not the hand-off address.
+  EXPECT_EQ(view().events(),
+            (std::vector<std::string>{
+                "clear", "navigate https://app.orvek.example/app/ternavo?standalone=1&x=%22q%22"}));
   EXPECT_EQ(check().second, "") << "the next check has nothing new";
   EXPECT_EQ(view().clearings(), 1);
 }
@@ -111,7 +111,7 @@ TEST_F(WatchTest, FailuresOfTheResetAndOfTheProbe) {
   view().fail_clearing = true;
   mark(1);
   EXPECT_EQ(check(), std::make_pair(true, kLogLine));
-  EXPECT_EQ(view().navigations().size(), 1u);
+  EXPECT_EQ(view().events(), (std::vector<std::string>{"clear", "navigate " + kPanel}));
 
   // An address that does not parse loads nothing; the probe answers.
   mark(2);
@@ -163,7 +163,19 @@ TEST_F(WatchTest, OwnSignOutsAndTheWatch) {
   EXPECT_EQ(page->view().navigations().size(), 1u);
 }
 
-TEST_F(WatchTest, ThreadActsWithinItsPeriodAndEndsWithTheWebview) {
+// Waits, polling, until `done` holds or a generous deadline passes; answers `done()`.
+template <typename Condition>
+bool wait_until(Condition done) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  return done();
+}
+
+// The thread keeps checking after a check that acted and after one that had
+// nothing to do, acts on each marker raised, and ends with the webview.
+TEST_F(WatchTest, ThreadKeepsWatchingAndEndsWithTheWebview) {
   mark(42);
   std::promise<void> ended;
   std::future<void> done = ended.get_future();
@@ -172,16 +184,22 @@ TEST_F(WatchTest, ThreadActsWithinItsPeriodAndEndsWithTheWebview) {
     signed_out_watch_loop(window_, kPanel);
     ended.set_value();
   });
-  // Quit condition: the first check's reset, or a generous deadline.
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (view().navigations().empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
-  }
-  EXPECT_EQ(view().navigations().size(), 1u);
+  const std::string navigate = "navigate " + kPanel;
+  EXPECT_TRUE(wait_until([&] { return view().navigations().size() == 1; }));
+  EXPECT_TRUE(wait_until([&] { return view().probes() >= 1; }))
+      << "a check after the one that acted";
+  EXPECT_EQ(view().events(), (std::vector<std::string>{"clear", navigate}));
+
+  mark(43);
+  EXPECT_TRUE(wait_until([&] { return view().navigations().size() == 2; }))
+      << "a second marker, after a quiet check";
+  EXPECT_EQ(view().events(), (std::vector<std::string>{"clear", navigate, "clear", navigate}));
+  EXPECT_EQ(LAST_SEEN_SIGNOUT.load(), 43);
+
   view().gone = true;
   EXPECT_EQ(done.wait_for(10s), std::future_status::ready) << "the next check ends the thread";
   watcher.join();
-  EXPECT_EQ(log.take(), kLogLine);
+  EXPECT_EQ(log.take(), kLogLine + kLogLine);
 }
 
 }  // namespace
