@@ -257,6 +257,40 @@ TEST_F(JobsTest, NoSecretReachesTheLog) {
   }
 }
 
+// What the program's own operations work with: the build's entry, the
+// Secret Service, a 3 s lock wait and a client with the sign-in settings.
+TEST_F(JobsTest, ProductionContexts) {
+  struct Row {
+    const char* made_by;
+    shared_signin::SigninContext context;
+    fs::path dir;
+  };
+  Row rows[] = {
+      {"job_context", job_context("/given/dir"), "/given/dir"},
+      {"make_signin_context", shared_signin::make_signin_context(), dir_},
+  };
+  const auto settings = shared_signin::net::signin_client_options();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.made_by);
+    const shared_signin::SigninContext& context = row.context;
+    EXPECT_EQ(context.vault, shared_signin::vault_entry_ids());
+    EXPECT_EQ(context.vault,
+              (shared_signin::VaultIds{std::string(build::kVaultService), "shared"}));
+    EXPECT_EQ(context.dir, row.dir);
+    EXPECT_EQ(context.lock_wait, std::chrono::milliseconds(3000));
+    EXPECT_EQ(context.store, &platform::vault::secret_service_store());
+    ASSERT_NE(context.client, nullptr);
+    const platform::http::ClientOptions& options = context.client->options();
+    EXPECT_EQ(options.user_agent, settings.user_agent);
+    EXPECT_EQ(options.connect_timeout, settings.connect_timeout);
+    EXPECT_EQ(options.head_timeout, settings.head_timeout);
+    EXPECT_EQ(options.body_timeout, settings.body_timeout);
+  }
+  EXPECT_NE(rows[0].context.client.get(), rows[1].context.client.get())
+      << "each context its own client";
+  EXPECT_FALSE(fs::exists(dir_)) << "building a context creates nothing";
+}
+
 TEST(SigninCodes, ApiErrorsMapToPageCodes) {
   using shared_signin::net::SignInApiError;
   EXPECT_EQ(code_text(api_code(SignInApiError::kRefused)), "refused");
