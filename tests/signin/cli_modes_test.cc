@@ -116,6 +116,7 @@ class CliModes : public ::testing::Test {
 };
 
 TEST_F(CliModes, StateTellsWhetherAValidRecordIsStored) {
+  ASSERT_FALSE(fs::exists(dir_ / "signin"));
   Outcome none = run({"--orvek-signin-state"});
   EXPECT_EQ(none.exit_code, 0);
   EXPECT_EQ(none.out, "shared sign-in: signed out\n");
@@ -135,6 +136,9 @@ TEST_F(CliModes, StateTellsWhetherAValidRecordIsStored) {
   EXPECT_EQ(run({"--orvek-signin-state"}).out, "shared sign-in: signed out\n")
       << "a record that breaks the rules counts as none";
   EXPECT_FALSE(fs::exists(dir_ / "signin" / "device.lock"));
+  // Taking the lock creates the sign-in directory first: its absence shows no
+  // lock was taken, not even one given back at once.
+  EXPECT_FALSE(fs::exists(dir_ / "signin")) << "the sign-in directory was never created";
   EXPECT_EQ(marker(), 0);
 }
 
