@@ -2,7 +2,11 @@
 // hooks without a display. Records what the program asked of them.
 #pragma once
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <memory>
@@ -133,6 +137,9 @@ class FakeApp : public shell::App {
   }
   std::expected<std::shared_ptr<shell::Window>, std::string> create_window(
       shell::WindowSettings settings) override {
+    std::fflush(stderr);
+    struct stat written {};
+    logged_before_create.push_back(::fstat(STDERR_FILENO, &written) == 0 ? written.st_size : -1);
     if (fail_create) return std::unexpected(std::string("window creation refused"));
     created.push_back(std::make_shared<FakeWindow>(std::move(settings)));
     return created.back();
@@ -143,6 +150,9 @@ class FakeApp : public shell::App {
 
   bool fail_create = false;
   std::vector<std::shared_ptr<FakeWindow>> created;
+  // For each create_window call, the bytes standard error held then: what was
+  // logged before the window, while a test captures standard error to a file.
+  std::vector<long> logged_before_create;
 };
 
 // One call through dispatch_command: whether it was handled and the reply,

@@ -53,7 +53,10 @@ class SetupHook : public ::testing::Test {
 TEST_F(SetupHook, SharingOffCreatesTheMainWindowOnly) {
   ::setenv("ORVEK_SHARED_SIGNIN", " 0\n", 1);
   std::ofstream(signin_dir_ / "signed-out-at") << "777";
-  EXPECT_EQ(run(kPanel), "[orvek-signin] start: off\n");
+  const std::string line = "[orvek-signin] start: off\n";
+  EXPECT_EQ(run(kPanel), line);
+  EXPECT_EQ(app_->logged_before_create, std::vector<long>{static_cast<long>(line.size())})
+      << "the line is written before the window is created";
 
   ASSERT_EQ(app_->created.size(), 1u);
   const shell::WindowSettings& settings = app_->created[0]->settings;
