@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <exception>
 
 #include "platform/os/random.h"
 
@@ -40,8 +41,15 @@ bool CallRouter::route(std::string_view key, Invocation& call) const {
     call.reject(std::move(admitted).error());
     return true;
   }
-  if (facilities_ && facilities_(call)) return true;
-  if (dispatcher_ && dispatcher_(call)) return true;
+  // Handlers read page-supplied JSON through a library that throws on a wrong
+  // type; such a slip answers the call instead of ending the process.
+  try {
+    if (facilities_ && facilities_(call)) return true;
+    if (dispatcher_ && dispatcher_(call)) return true;
+  } catch (const std::exception& error) {
+    call.reject(std::string(call.name()) + ": " + error.what());
+    return true;
+  }
   call.reject(not_found_text(call.name()));
   return true;
 }

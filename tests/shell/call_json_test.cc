@@ -193,10 +193,16 @@ TEST(CallJson, LongStringsAndDeepNesting) {
   ASSERT_TRUE(value.has_value());
   EXPECT_EQ((*value)["data"].get_ref<const std::string&>(), big + "\n");
 
-  // Deep nesting from a hostile page must neither overflow the stack nor be misread.
-  const std::size_t depth = 200000;
-  std::string deep = std::string(depth, '[') + std::string(depth, ']');
-  auto nested = parse_call_json(deep);
+  // Deep nesting from a hostile page must neither overflow the stack nor be misread: up to
+  // the limit it is read whole, past it (and far past it) refused.
+  const auto nest = [](std::size_t depth, const char* open, const char* close) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += open;
+    for (std::size_t i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  const std::size_t depth = kMaxCallJsonDepth + 1;  // the innermost [] opens nothing more
+  auto nested = parse_call_json(nest(depth, "[", "]"));
   ASSERT_TRUE(nested.has_value());
   const json* level = &*nested;
   std::size_t seen = 1;
@@ -205,6 +211,15 @@ TEST(CallJson, LongStringsAndDeepNesting) {
     ++seen;
   }
   EXPECT_EQ(seen, depth);
+  EXPECT_EQ(nlohmann::json(*nested).dump().size(), 2 * depth) << "copy and dump stay in bounds";
+  EXPECT_FALSE(parse_call_json(nest(depth + 1, "[", "]")));
+  std::string objects;
+  for (std::size_t i = 0; i <= kMaxCallJsonDepth; ++i) objects += "{\"a\":";
+  objects += "1" + std::string(kMaxCallJsonDepth + 1, '}');
+  EXPECT_FALSE(parse_call_json(objects));
+  objects = objects.substr(5, objects.size() - 6);  // one level less: at the limit
+  EXPECT_TRUE(parse_call_json(objects));
+  EXPECT_FALSE(parse_call_json(nest(200000, "[", "]")));
   EXPECT_FALSE(parse_call_json(std::string(depth, '[') + std::string(depth - 1, ']')));
 }
 

@@ -103,6 +103,29 @@ TEST(CallRouter, NoAuthorityRefusesEverything) {
   EXPECT_EQ(replies->front().error(), "Command anything not allowed by ACL");
 }
 
+// A handler that trips over a page's JSON (nlohmann throws on a wrong type)
+// answers the call with an error; the process goes on.
+TEST(CallRouter, HandlerThatThrowsAnswersWithAnError) {
+  auto authority = std::make_shared<FixedAuthority>(true);
+  auto throws = [](Invocation& call) -> bool {
+    return nlohmann::json(1).value("kind", "") == call.name();
+  };
+  for (bool in_facilities : {true, false}) {
+    SCOPED_TRACE(in_facilities ? "facility handler" : "dispatcher");
+    CallRouter router("k", authority, in_facilities ? FacilityHandler(throws) : nullptr,
+                      in_facilities ? nullptr : CommandDispatcher(throws));
+    auto replies = std::make_shared<std::vector<Reply>>();
+    {
+      auto call = make_call("event|emit_to", {}, replies);
+      EXPECT_TRUE(router.route("k", call));
+    }
+    ASSERT_EQ(replies->size(), 1u);
+    ASSERT_FALSE(replies->front().has_value());
+    EXPECT_TRUE(replies->front().error().starts_with("event|emit_to: "))
+        << replies->front().error();
+  }
+}
+
 TEST(CallRouter, KeyIsCheckedWholeAndNeverEmpty) {
   CallRouter router("abcd", nullptr, nullptr, nullptr);
   EXPECT_TRUE(router.accepts("abcd"));
@@ -194,7 +217,8 @@ TEST(ProgramListeners, ReceiveEmittedEventsUntilRemoved) {
   ListenerId id = app.listen("a", [&](std::string_view e, const nlohmann::json& p) {
     seen.push_back(std::string(e) + p.dump());
   });
-  app.listen("b", [&](std::string_view e, const nlohmann::json&) { seen.push_back(std::string(e)); });
+  app.listen("b",
+             [&](std::string_view e, const nlohmann::json&) { seen.push_back(std::string(e)); });
   ASSERT_TRUE(app.emit("a", {{"x", 1}}));
   app.unlisten(id);
   ASSERT_TRUE(app.emit("a", 2));

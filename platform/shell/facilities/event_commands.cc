@@ -39,7 +39,8 @@ Reply emit_to(FacilityState& state, Invocation& call) {
   std::string label;
   if (value.is_string()) {
     label = value.get<std::string>();
-  } else if (value.is_object() && value.value("kind", "") == "Any") {
+  } else if (value.is_object() && value.contains("kind") && value["kind"].is_string() &&
+             value["kind"].get<std::string>() == "Any") {
     return emit(state, call);
   } else if (value.is_object() && value.contains("label") && value["label"].is_string()) {
     label = value["label"].get<std::string>();

@@ -75,6 +75,7 @@ class Parser {
           if (p_ < end_ && *p_ == '}') {
             ++p_;
           } else {
+            if (open.size() == kMaxCallJsonDepth) return std::nullopt;
             open.push_back(slot);
             if (!(slot = member_slot(*slot))) return std::nullopt;
             opened = true;
@@ -87,6 +88,7 @@ class Parser {
           if (p_ < end_ && *p_ == ']') {
             ++p_;
           } else {
+            if (open.size() == kMaxCallJsonDepth) return std::nullopt;
             open.push_back(slot);
             slot = &slot->get_ref<json::array_t&>().emplace_back();
             opened = true;

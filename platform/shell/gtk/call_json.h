@@ -4,8 +4,10 @@
 // kinds: a non-negative integer is unsigned, a negative one signed, anything else or anything
 // out of range a double; the last of two equal keys wins; a leading byte-order mark is
 // skipped; a NUL byte ends the text), and the same texts are refused. It exists because the
-// arguments can be large: long strings are copied in runs rather than byte by byte. Nesting depth
-// is bounded only by memory; the parser keeps its own stack. Runs on any thread.
+// arguments can be large: long strings are copied in runs rather than byte by byte. The parser
+// keeps its own stack, and refuses a text nested deeper than kMaxCallJsonDepth: the value's own
+// copy and serialisation recurse, and a hostile page must not be able to overflow the stack
+// with them. Runs on any thread.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -13,6 +15,8 @@
 #include <string_view>
 
 namespace orvek::platform::shell::gtk {
+
+inline constexpr std::size_t kMaxCallJsonDepth = 512;
 
 // Nothing when `text` is not one well-formed JSON value (with optional white space around it)
 // in valid UTF-8.
