@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/shell/app.h"
 #include "platform/shell/args.h"
@@ -60,9 +63,9 @@ class ShellWebview : public ::testing::Test {
     };
   }
 
-  std::expected<int, std::string> run(platform::shell::SetupHook setup,
-                                      std::shared_ptr<const platform::shell::AssetProvider>
-                                          assets = nullptr) {
+  std::expected<int, std::string> run(
+      platform::shell::SetupHook setup,
+      std::shared_ptr<const platform::shell::AssetProvider> assets = nullptr) {
     auto authority = std::make_shared<TestAuthority>(
         std::set<std::string>{kApp, std::string(platform::shell::kAssetOrigin)});
     return run_shell(test_manifest(authority, std::move(assets)), commands(), std::move(setup));
@@ -100,6 +103,54 @@ TEST_F(ShellWebview, CurrentUrlFromAnotherThread) {
   EXPECT_EQ(seen, std::string(kApp) + "/here?q=1");
   EXPECT_FALSE(window->webview()->current_url().has_value());
   EXPECT_FALSE(window->is_open());
+}
+
+// While a load is pending, the webview's address is still the one of the document on show: a
+// page that the program sends elsewhere and that calls meanwhile is not taken for the next
+// document, and the next document is known by its address as soon as it calls.
+TEST_F(ShellWebview, CurrentUrlIsTheDocumentOnShowWhileALoadIsPending) {
+  const std::string other = "https://other.orvek.example";
+  site->page("other.orvek.example", "/start", R"(<!doctype html><script>
+    const ask = () => window.__OV_SHELL__.invoke('where', {}).catch(() => {});
+    window.__OV_SHELL__.invoke('go', {}).then(() => {
+      ask(); setTimeout(ask, 100); setTimeout(ask, 300);
+    });
+  </script>)");
+  site->handle("app.orvek.example", "/slow", [](const SiteRequest&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // keeps the load pending
+    SiteResponse r;
+    r.body =
+        "<script>window.__OV_SHELL__.invoke('where', {})"
+        ".then(() => window.__OV_SHELL__.invoke('done', {}))</script>";
+    return r;
+  });
+  std::vector<std::pair<std::string, std::string>> seen;  // caller's address, webview's address
+  extra = [&](Invocation& call) {
+    if (call.name() == "go") {  // the program sends the window elsewhere
+      call.resolve(nullptr);
+      (void)call.webview()->navigate(std::string(kApp) + "/slow");
+      return true;
+    }
+    if (call.name() != "where") return false;
+    auto url = call.webview()->current_url();
+    seen.emplace_back(call.origin().frame_url, url ? *url : "error: " + url.error());
+    call.resolve(nullptr);
+    return true;
+  };
+  auto authority = std::make_shared<TestAuthority>(std::set<std::string>{kApp, other});
+  auto code = run_shell(test_manifest(authority), commands(), [&](App& app) {
+    open_window(app, WebviewUrl::external(other + "/start"));
+    return std::expected<void, std::string>{};
+  });
+  ASSERT_TRUE(code) << code.error();
+  // WebKit now and then stops passing on the calls of a page being left once the load has
+  // begun; whichever calls come in must be told their own document's address.
+  bool from_landing = false;
+  for (const auto& [from, current] : seen) {
+    EXPECT_EQ(origin_of(current), origin_of(from)) << from << " was told " << current;
+    from_landing |= origin_of(from) == kApp;
+  }
+  EXPECT_TRUE(from_landing);
 }
 
 // Clearing browsing data removes the cookie that the site set.
@@ -222,10 +273,12 @@ TEST_F(ShellWebview, OwnAssetScheme) {
          window.__OV_SHELL__.invoke('report', {key: 'about', value: document.body.firstChild.data})
            .then(() => { location.href = '/no/such/page/?x#y'; });
        </script></body>)"}});
-  auto code = run([&](App& app) -> std::expected<void, std::string> {
-    if (!open_window(app, WebviewUrl::app("index.html"))) return std::unexpected("no window");
-    return {};
-  }, assets);
+  auto code = run(
+      [&](App& app) -> std::expected<void, std::string> {
+        if (!open_window(app, WebviewUrl::app("index.html"))) return std::unexpected("no window");
+        return {};
+      },
+      assets);
   ASSERT_TRUE(code) << code.error();
   EXPECT_EQ(reports.first("origin"), "orvek://localhost");
   EXPECT_EQ(reports.first("secure"), "true");

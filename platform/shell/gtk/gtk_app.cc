@@ -271,6 +271,7 @@ bool GtkShellApp::handle_call(GtkShellWindow& window, WebKitUserMessage* message
         [held = std::move(held), reply = std::move(reply)] { send_reply(held.get(), reply); });
   };
 
+  if (message_call->main_frame) window.shell_webview()->main_frame_called(message_call->frame_uri);
   CallOrigin origin{window.label(), window.shell_webview()->label(),
                     std::string(message_call->frame_uri), message_call->main_frame,
                     std::string(message_call->name)};

@@ -26,6 +26,10 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   static_cast<GtkShellWebview*>(data)->on_load_changed(event);
 }
 
+void on_uri_notify(GObject*, GParamSpec*, gpointer data) {
+  static_cast<GtkShellWebview*>(data)->on_uri_changed();
+}
+
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
   return static_cast<GtkShellWebview*>(data)->on_load_failed(error) ? TRUE : FALSE;
 }
@@ -73,6 +77,7 @@ void on_destroy(GtkWidget*, gpointer data) {
 void GtkShellWebview::attach(WebKitWebView* view) {
   view_ = view;
   g_signal_connect(view, "load-changed", G_CALLBACK(gtk::on_load_changed), this);
+  g_signal_connect(view, "notify::uri", G_CALLBACK(gtk::on_uri_notify), this);
   g_signal_connect(view, "load-failed", G_CALLBACK(gtk::on_load_failed), this);
   g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(gtk::on_tls_failed), this);
 }
@@ -86,6 +91,9 @@ std::expected<std::string, std::string> GtkShellWebview::current_url() const {
   return loop_->run([this]() -> std::expected<std::string, std::string> {
     auto view = live_view();
     if (!view) return std::unexpected(view.error());
+    if (!committed_uri_.empty()) return committed_uri_;
+    // Nothing has committed yet: no document can have called, so the requested address is
+    // the only one there is.
     const char* uri = webkit_web_view_get_uri(*view);
     if (!uri) return std::unexpected("webview `" + label_ + "` has no address");
     return std::string(uri);
@@ -150,6 +158,7 @@ void GtkShellWebview::on_load_changed(WebKitLoadEvent event) {
     case WEBKIT_LOAD_COMMITTED:
       // A new document: the old one's event subscriptions end with it.
       events_.clear();
+      if (const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr) committed_uri_ = uri;
       break;
     case WEBKIT_LOAD_FINISHED: {
       NavigationCompleted completed{!failed_, failed_ ? failed_status_ : 0};
@@ -161,6 +170,21 @@ void GtkShellWebview::on_load_changed(WebKitLoadEvent event) {
     default:
       break;
   }
+}
+
+void GtkShellWebview::on_uri_changed() {
+  // Outside a load the address changes only within the document on show (history state,
+  // fragment); during a load it already names the next document.
+  if (!view_ || webkit_web_view_is_loading(view_)) return;
+  if (const char* uri = webkit_web_view_get_uri(view_)) committed_uri_ = uri;
+}
+
+void GtkShellWebview::main_frame_called(std::string_view frame_uri) {
+  // Only the document at the address being loaded can call with it: the new document has
+  // committed. A late call of the document being left carries the old address and changes
+  // nothing.
+  const char* loading = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  if (loading && frame_uri == loading) committed_uri_ = loading;
 }
 
 bool GtkShellWebview::on_load_failed(GError* error) {

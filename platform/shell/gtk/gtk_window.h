@@ -48,6 +48,9 @@ class GtkShellWebview : public Webview,
   void unsubscribe(const std::string& event) { events_.erase(event); }
   bool subscribed(std::string_view event) const { return events_.contains(std::string(event)); }
   void on_load_changed(WebKitLoadEvent event);
+  void on_uri_changed();
+  // A call from the main frame's document at `frame_uri` (as the web process reports it).
+  void main_frame_called(std::string_view frame_uri);
   bool on_load_failed(GError* error);
   void on_tls_failed(GTlsCertificateFlags errors);
 
@@ -61,6 +64,11 @@ class GtkShellWebview : public Webview,
   bool error_page_off_ = false;
   std::vector<std::function<void(const NavigationCompleted&)>> completed_handlers_;
   std::set<std::string> events_;
+  // The address of the document on show: set when a load commits, on changes within the
+  // document, and when the document at the address being loaded calls (its call can come in
+  // before the commit is reported). While a load is pending WebKit's own address is already
+  // the requested one, which no calling document may have yet.
+  std::string committed_uri_;
   bool failed_ = false;
   int failed_status_ = 0;
   int tls_status_ = -1;
