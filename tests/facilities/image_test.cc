@@ -77,6 +77,11 @@ TEST(ImageFacility, UnreadableDataIsRefused) {
             "cannot read the image file /no/such/file.png");
   EXPECT_EQ(f.caller.error("image|from_path", {{"path", std::string(ORVEK_SOURCE_DIR)}}),
             "cannot read the image file " + std::string(ORVEK_SOURCE_DIR));
+  // A readable file that is no image answers as a missing one does: a page learns nothing
+  // of which files exist.
+  const std::string text_file = std::string(ORVEK_SOURCE_DIR) + "/CMakeLists.txt";
+  EXPECT_EQ(f.caller.error("image|from_path", {{"path", text_file}}),
+            "cannot read the image file " + text_file);
   const nlohmann::json menu = f.caller.ok("menu|new", {{"kind", "Menu"}});
   EXPECT_EQ(f.caller.error("image|size", {{"rid", menu[0]}}),
             "resource " + menu[0].dump() + " is a menu, not the expected kind");

@@ -66,10 +66,14 @@ Reply from_path(FacilityState& state, Invocation& call) {
   while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
     bytes.insert(bytes.end(), chunk, chunk + in.gcount());
     if (bytes.size() > kMaxImageBytes)
-      return std::unexpected(std::string("the image is too large"));
+      return std::unexpected(unreadable);
   }
   if (in.bad()) return std::unexpected(unreadable);
-  return keep(state, Image::decode(bytes));
+  // One answer for every file that gives no image, so that a page cannot tell an existing
+  // file that is no image from one it cannot read.
+  auto decoded = Image::decode(bytes);
+  if (!decoded) return std::unexpected(unreadable);
+  return keep(state, std::move(decoded));
 }
 
 Reply rgba(FacilityState& state, Invocation& call) {
