@@ -289,6 +289,107 @@ TEST_F(ShellCalls, CallDuringNavigationIsJudgedByTheSendingDocument) {
   EXPECT_GT(foreign, 0);
 }
 
+// The text of a percent-encoded query.
+std::string percent_decoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// A call is judged by the document that made it, even when the frame it came from has since
+// moved on: a foreign page keeps its own frame's call function, sends that frame to a trusted
+// host and calls through the kept function once the trusted document is in place. The call must
+// not pass as the trusted host's. The foreign page reports by loading an address of the fake
+// site.
+TEST_F(ShellCalls, KeptCallFunctionOfALeftDocumentIsNotTakenForTheNewOne) {
+  std::vector<std::string> admitted_from;
+  harness.extra = [&](Invocation& call) {
+    if (call.name() == "probe") {
+      admitted_from.push_back(call.origin().frame_url);
+      call.resolve(nullptr);
+      return true;
+    }
+    return false;
+  };
+  site->page("foreign.example", "/inner", "<!doctype html><p>inner</p>");
+  site->page("app.orvek.example", "/inner", "<!doctype html><p>trusted inner</p>");
+  site->page("foreign.example", "/holder", R"(<!doctype html>
+    <iframe id='f' src='/inner'></iframe>
+    <script>
+    const frame = document.getElementById('f');
+    const loaded = () => new Promise((r) => frame.addEventListener('load', r, {once: true}));
+    const settle = (p) => p.then((v) => 'ok:' + JSON.stringify(v), (e) => 'err:' + e);
+    (async () => {
+      await loaded();
+      const kept = frame.contentWindow.__OV_SHELL__.invoke;
+      const own = await settle(kept('probe', {}));
+      frame.src = 'https://app.orvek.example/inner';
+      await loaded();
+      const after = await settle(kept('probe', {}));
+      location.href = '/result?' + encodeURIComponent(JSON.stringify([own, after]));
+    })();
+    </script>)");
+  std::vector<std::string> results;
+  App* running = nullptr;
+  site->handle("foreign.example", "/result", [&](const SiteRequest& request) {
+    auto parsed = nlohmann::json::parse(percent_decoded(request.query), nullptr, false);
+    if (parsed.is_array())
+      for (const auto& r : parsed) results.push_back(r.is_string() ? r.get<std::string>() : "?");
+    running->exit(0);
+    return SiteResponse{};
+  });
+  auto code = run([&](App& app) -> std::expected<void, std::string> {
+    running = &app;
+    return open(std::string(kForeign) + "/holder")(app);
+  });
+  ASSERT_TRUE(code) << code.error();
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0], "err:Command probe not allowed by ACL");
+  EXPECT_TRUE(results[1].starts_with("err:")) << results[1];
+  EXPECT_TRUE(admitted_from.empty()) << admitted_from.front();
+}
+
+// Calls a foreign page makes while it is being left for a trusted host (its unload handlers run
+// when the webview already shows the next address) must not pass as the trusted host's; the
+// trusted page, which moves its own address within its origin, keeps calling.
+TEST_F(ShellCalls, CallsFromAPageBeingLeftAreNotTakenForTheNextOne) {
+  std::vector<std::string> admitted_from;
+  harness.extra = [&](Invocation& call) {
+    if (call.name() == "probe") {
+      admitted_from.push_back(call.origin().frame_url);
+      call.resolve(nullptr);
+      return true;
+    }
+    return false;
+  };
+  site->page("foreign.example", "/leave", R"(<!doctype html><script>
+    const probe = () => {
+      for (let i = 0; i < 10; i++) window.__OV_SHELL__.invoke('probe', {}).catch(() => {});
+    };
+    window.addEventListener('beforeunload', probe);
+    window.addEventListener('pagehide', probe);
+    window.addEventListener('unload', probe);
+    document.addEventListener('visibilitychange', probe);
+    setTimeout(() => { location.href = 'https://app.orvek.example/landing'; }, 0);
+  </script>)");
+  site->page("app.orvek.example", "/landing", page(R"(
+    await new Promise((r) => setTimeout(r, 300));
+    history.pushState({}, '', '/landing/moved');
+    await report('landed', location.pathname);
+  )"));
+  auto code = run(open(std::string(kForeign) + "/leave"));
+  ASSERT_TRUE(code) << code.error();
+  EXPECT_EQ(harness.reports.first("landed"), "/landing/moved");
+  EXPECT_TRUE(admitted_from.empty()) << admitted_from.front();
+}
+
 // Events reach the page's listen() handlers, and the program's own listeners; after
 // unlisten the page gets no more.
 TEST_F(ShellCalls, EventsReachListenersUntilUnlisten) {

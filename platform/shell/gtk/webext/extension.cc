@@ -15,16 +15,55 @@ namespace {
 
 constexpr const char* kNativeName = "__ovIpc";
 constexpr const char* kInvokeMessage = "ov-invoke";
+constexpr const char* kGoneText = "the calling document is gone";
 
+// A call function belongs to one document, not to the frame that showed it: a script may keep
+// the function of a document its frame has since left, or call from that document's unload
+// handlers, and must not be taken for the document that replaced it. A function therefore sends
+// only while the frame's script context is still the one the call runs in, and while the frame's
+// address still has the origin its document was installed with (the address moves to the next
+// document before that document's context replaces the old one, which is when unload handlers
+// run).
 struct FrameBinding {
   WebKitWebPage* page;  // referenced
   WebKitFrame* frame;   // referenced
+  char* installed_uri;  // owned; the frame's address when the function was installed
 };
+
+// Whether two addresses have the same scheme, host and port; an address that does not parse
+// matches only the same text.
+bool same_origin(const char* a, const char* b) {
+  if (!a || !b) return false;
+  GUri* ua = g_uri_parse(a, G_URI_FLAGS_NONE, nullptr);
+  GUri* ub = g_uri_parse(b, G_URI_FLAGS_NONE, nullptr);
+  bool same;
+  if (!ua || !ub) {
+    same = std::strcmp(a, b) == 0;
+  } else {
+    same = g_ascii_strcasecmp(g_uri_get_scheme(ua), g_uri_get_scheme(ub)) == 0 &&
+           g_strcmp0(g_uri_get_host(ua), g_uri_get_host(ub)) == 0 &&
+           g_uri_get_port(ua) == g_uri_get_port(ub);
+  }
+  if (ua) g_uri_unref(ua);
+  if (ub) g_uri_unref(ub);
+  return same;
+}
+
+// Whether the document the function was installed in, whose context `calling` is, is still the
+// frame's document.
+bool document_is_current(const FrameBinding* b, JSCContext* calling) {
+  JSCContext* now =
+      webkit_frame_get_js_context_for_script_world(b->frame, webkit_script_world_get_default());
+  bool same_context = now == calling;
+  if (now) g_object_unref(now);
+  return same_context && same_origin(b->installed_uri, webkit_frame_get_uri(b->frame));
+}
 
 void free_binding(gpointer data) {
   auto* b = static_cast<FrameBinding*>(data);
   g_object_unref(b->page);
   g_object_unref(b->frame);
+  g_free(b->installed_uri);
   delete b;
 }
 
@@ -106,6 +145,11 @@ void native_call(GPtrArray* args, gpointer data) {
   JSCValue* resolve = arg(4);
   JSCValue* reject = arg(5);
   if (!jsc_value_is_function(resolve) || !jsc_value_is_function(reject)) return;
+  if (!document_is_current(binding, jsc_value_get_context(resolve))) {
+    PendingCall refused{resolve, reject};
+    reject_with(&refused, kGoneText);
+    return;
+  }
 
   char* key = jsc_value_to_string(arg(0));
   char* name = jsc_value_to_string(arg(1));
@@ -161,7 +205,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
                               gpointer) {
   JSCContext* ctx = webkit_frame_get_js_context_for_script_world(frame, world);
   auto* binding =
-      new FrameBinding{WEBKIT_WEB_PAGE(g_object_ref(page)), WEBKIT_FRAME(g_object_ref(frame))};
+      new FrameBinding{WEBKIT_WEB_PAGE(g_object_ref(page)), WEBKIT_FRAME(g_object_ref(frame)),
+                       g_strdup(webkit_frame_get_uri(frame))};
   JSCValue* fn = jsc_value_new_function_variadic(ctx, kNativeName, G_CALLBACK(native_call), binding,
                                                  free_binding, G_TYPE_NONE);
   jsc_context_set_value(ctx, kNativeName, fn);
