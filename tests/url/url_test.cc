@@ -41,7 +41,7 @@ TEST(UrlParse, NormalisesAsTheStandardSays) {
       {"file://localhost/etc", "", "file:///etc", "localhost host of a file URL"},
       {"C|/x", "file://host/dir/file", "file://host/C:/x", "drive letter against a file base"},
       {"mailto:A b", "", "mailto:A b", "opaque path"},
-      {"non-spec:/.//p", "", "non-spec:/.//p", "path that would read as authority"},
+      {"non-special:/.//p", "", "non-special:/.//p", "path that would read as authority"},
       {"../x?y", "http://h/a/b/c", "http://h/a/x?y", "relative with dot segments"},
       {"//other/p", "https://h/a", "https://other/p", "scheme-relative"},
       {"#frag", "sc:opaque", "sc:opaque#frag", "fragment against an opaque path"},
