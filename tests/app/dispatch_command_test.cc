@@ -9,6 +9,7 @@
 #include "src/update_slot.h"
 #include "tests/app/fake_shell.h"
 #include "tests/app/stand_in_tools.h"
+#include "tests/support/scoped_env.h"
 
 namespace orvek::app {
 namespace {
@@ -35,25 +36,7 @@ class Dispatcher : public ::testing::Test {
   std::shared_ptr<FakeWindow> main_;
 };
 
-// Sets an environment variable for the life of the guard.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 TEST_F(Dispatcher, HandlesExactlyTheSeventeenNames) {
   ASSERT_EQ(dispatched_commands().size(), 17u);

@@ -8,32 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/scoped_env.h"
+
 namespace orvek::shared_signin {
 namespace {
 
-// Sets or clears one environment variable for the life of the guard.
-class EnvGuard {
- public:
-  EnvGuard(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~EnvGuard() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using EnvGuard = test_support::ScopedEnv;
 
 TEST(SigninDir, HashesHomeWithTheLow32BitsOf64BitFnv1a) {
   EXPECT_EQ(signin_dir_name(""), "orvek-signin-84222325");

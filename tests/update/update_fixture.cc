@@ -3,22 +3,13 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/support/scoped_env.h"
+
 namespace orvek::app::update_testing {
 namespace {
 
-std::optional<std::string> get_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
-void restore_env(const char* name, const std::optional<std::string>& value) {
-  if (value) {
-    ::setenv(name, value->c_str(), 1);
-  } else {
-    ::unsetenv(name);
-  }
-}
+using test_support::get_env;
+using test_support::restore_env;
 
 }  // namespace
 
